@@ -1,0 +1,97 @@
+#include "app/Cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+
+namespace mirewind {
+
+namespace {
+
+struct CommonOptions {
+    std::string settingsFile;
+    std::string contentFolder;
+    std::string logLevel = "info";
+};
+
+// The settings file named on the command line, else config/settings.json beside the content.
+engine::Settings LoadSettings(const CommonOptions& options) {
+    engine::Settings settings;
+    std::filesystem::path file = options.settingsFile;
+    if (file.empty()) {
+        std::filesystem::path content = options.contentFolder.empty()
+                                            ? std::filesystem::path("content")
+                                            : std::filesystem::path(options.contentFolder);
+        auto candidate = content.parent_path() / "config" / "settings.json";
+        if (content.parent_path().empty())
+            candidate = "config/settings.json";
+        if (std::filesystem::exists(candidate))
+            file = candidate;
+    }
+    if (!file.empty())
+        settings.Load(file);
+    std::string content = options.contentFolder;
+    if (content.empty()) {
+        if (const char* env = std::getenv("MIREWIND_CONTENT"))
+            content = env;
+    }
+    if (content.empty() && !settings.Has("content.folder"))
+        content = "content";
+    if (!content.empty())
+        settings.Set("content.folder", content);
+    return settings;
+}
+
+void ApplyLogLevel(const std::string& level) {
+    if (level == "error")
+        engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    else if (level == "warning")
+        engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+    else
+        engine::Log::SetConsoleLevel(engine::LogLevel::Info);
+}
+
+int RunScene(const CommonOptions& options, const std::string& scene, int frames) {
+    engine::Runtime runtime(LoadSettings(options));
+    if (!runtime.Scenes().LoadNow(scene))
+        return 1;
+    runtime.Run(frames);
+    std::cout << "ran " << frames << " frames of " << runtime.Scenes().ActiveSceneName() << " ("
+              << runtime.GetWorld().ObjectCount() << " objects)\n";
+    return 0;
+}
+
+}  // namespace
+
+int RunCli(int argc, char** argv) {
+    CLI::App app{"Mirewind: the game, headless, and its tools"};
+    app.set_version_flag("--version", std::string("mirewind ") + MIREWIND_VERSION);
+    CommonOptions options;
+    app.add_option("--settings", options.settingsFile, "Settings file (JSON)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--content", options.contentFolder, "Content folder")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--log-level", options.logLevel, "Lowest level of log lines shown")
+        ->check(CLI::IsMember({"info", "warning", "error"}));
+    app.require_subcommand(1);
+
+    std::string scene;
+    int frames = 60;
+    auto* run = app.add_subcommand("run", "Load a scene and step it headless");
+    run->add_option("scene", scene, "Scene name")->required();
+    run->add_option("--frames", frames, "Frames to step")->check(CLI::NonNegativeNumber);
+
+    CLI11_PARSE(app, argc, argv);
+    ApplyLogLevel(options.logLevel);
+
+    if (run->parsed())
+        return RunScene(options, scene, frames);
+    return 0;
+}
+
+}  // namespace mirewind

@@ -1,0 +1,5 @@
+#include "app/Cli.h"
+
+int main(int argc, char** argv) {
+    return mirewind::RunCli(argc, argv);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Asset.h"
+#include "platform/engine/ContentSource.h"
+
+namespace mirewind::engine {
+
+class SceneLoader;
+class TypeInfo;
+
+// Assets by kind and name. Asset files hold one asset ({"type", "name", fields...}) or a list
+// of them; each is built on first use and shared from then on. Code may add assets too.
+class AssetDatabase {
+  public:
+    explicit AssetDatabase(SceneLoader& loader) : loader_(loader) {}
+
+    std::shared_ptr<Asset> Find(const TypeInfo& kind, std::string_view name);
+    template <typename T>
+    std::shared_ptr<T> Find(std::string_view name) {
+        return std::static_pointer_cast<T>(Find(T::StaticType(), name));
+    }
+    void Add(std::shared_ptr<Asset> asset);
+    // Forgets the index so that newly added sources are read.
+    void Refresh() { indexed_ = false; }
+    std::vector<std::pair<std::string, std::string>> Names();
+
+  private:
+    struct Entry {
+        std::string type;
+        std::string label;
+        std::string path;
+        nlohmann::json data;
+        std::shared_ptr<Asset> built;
+        bool failed = false;
+    };
+    void Index();
+    Entry* Lookup(const TypeInfo& kind, std::string_view name);
+
+    SceneLoader& loader_;
+    bool indexed_ = false;
+    std::map<std::string, std::vector<Entry>, std::less<>> entries_;
+};
+
+}  // namespace mirewind::engine

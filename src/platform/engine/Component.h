@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/engine/Reflected.h"
+#include "platform/engine/RoutineScheduler.h"
+#include "platform/engine/Value.h"
+
+namespace mirewind::engine {
+
+class Collider;
+class GameObject;
+class Runtime;
+class Transform;
+
+// A behaviour on an object. Hooks are named for when the engine calls them; a component
+// overrides only what it uses. The order of a frame is documented in Runtime.h.
+class Component : public Reflected, public std::enable_shared_from_this<Component> {
+    MW_REFLECTED(Component, Reflected)
+  public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    Runtime& runtime() const;
+    bool HasRuntime() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, on an object active in the hierarchy, in the world.
+    bool IsActiveAndEnabled() const { return live_; }
+    bool IsDestroyed() const { return destroyed_; }
+
+    template <typename T>
+    T* GetComponent() const;
+
+    // Routines run while the component is active and enabled, and stop when it is disabled
+    // or destroyed. Starting one on an inactive component logs a warning and does nothing.
+    RoutineHandle StartRoutine(Routine routine, const char* name = nullptr);
+    RoutineHandle StartRoutine(std::string_view name, const Value& argument = {});
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutine(std::string_view name);
+    void StopAllRoutines();
+
+    // Calls a registered operation of this component by name after a delay in game seconds.
+    void Invoke(std::string_view operation, float delay);
+    void CancelInvoke(std::string_view operation = {});
+    bool IsInvoking(std::string_view operation = {}) const;
+
+  protected:
+    // When the object first becomes active in the world (also when it is instantiated).
+    virtual void OnCreated() {}
+    // Each time the component becomes enabled on an active object.
+    virtual void OnEnabled() {}
+    // Once, before the component's first frame.
+    virtual void OnFirstEnabled() {}
+    // Once per frame; a component that does not override it costs nothing per frame.
+    virtual void OnFrame() { wantsFrame_ = false; }
+    // At the fixed rate of the physics step.
+    virtual void OnFixedStep() { wantsFixedStep_ = false; }
+    // The interface drawing pass, after the frame.
+    virtual void OnInterface() { wantsInterface_ = false; }
+
+  public:
+    // The animator's inverse-kinematics pass, per animator layer.
+    virtual void OnAnimatorPass(int layer) { (void)layer; }
+    // A collider entered a trigger on this object, or this object entered a trigger.
+    virtual void OnTriggerEntered(Collider& other) { (void)other; }
+
+  protected:
+    virtual void OnDisabled() {}
+    virtual void OnDestroyed() {}
+
+  private:
+    friend class World;
+    friend class GameObject;
+
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool live_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyed_ = false;
+    bool wantsFrame_ = true;
+    bool wantsFixedStep_ = true;
+    bool wantsInterface_ = true;
+    int frameSlot_ = -1;
+    int fixedSlot_ = -1;
+    int interfaceSlot_ = -1;
+};
+
+}  // namespace mirewind::engine
+
+#include "platform/engine/GameObject.h"

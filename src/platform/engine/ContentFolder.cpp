@@ -1,0 +1,58 @@
+#include "platform/engine/ContentSource.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/Log.h"
+
+namespace mirewind::engine {
+
+bool IsPlainName(std::string_view name) {
+    if (name.empty() || name.size() > 128)
+        return false;
+    if (name == "." || name == "..")
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        return c == '/' || c == '\\' || c == '\0' || static_cast<unsigned char>(c) < 0x20;
+    });
+}
+
+std::filesystem::path ContentFolder::Folder(ContentKind kind) const {
+    switch (kind) {
+        case ContentKind::Scene:
+            return root_ / "scenes";
+        case ContentKind::Template:
+            return root_ / "templates";
+        case ContentKind::Asset:
+            return root_ / "assets";
+    }
+    return root_;
+}
+
+std::optional<ContentFile> ContentFolder::Read(ContentKind kind, std::string_view name) const {
+    if (!IsPlainName(name)) {
+        Log::Error("content: refused the name \"{}\"", name);
+        return std::nullopt;
+    }
+    auto path = Folder(kind) / (std::string(name) + ".json");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ContentFile{path.string(), text.str()};
+}
+
+std::vector<std::string> ContentFolder::List(ContentKind kind) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder(kind), ec)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace mirewind::engine

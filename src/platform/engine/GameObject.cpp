@@ -1,0 +1,295 @@
+#include "platform/engine/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/World.h"
+
+namespace mirewind::engine {
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetTag(std::string tag) {
+    if (tag == tag_)
+        return;
+    std::string old = std::move(tag_);
+    tag_ = std::move(tag);
+    if (world_ && !destroyed_)
+        world_->IndexTag(*this, old);
+}
+
+void GameObject::SetActive(bool active) {
+    if (active == activeSelf_)
+        return;
+    activeSelf_ = active;
+    if (world_ && !destroyed_) {
+        world_->ApplyActivation(*this);
+    } else {
+        std::vector<GameObject*> changed;
+        UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true, changed);
+    }
+}
+
+void GameObject::UpdateActiveInHierarchy(bool parentActive, std::vector<GameObject*>& changed) {
+    bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_)
+        return;
+    activeInHierarchy_ = now;
+    changed.push_back(this);
+    for (auto& child : children_)
+        child->UpdateActiveInHierarchy(now, changed);
+}
+
+GameObject* GameObject::Child(size_t index) const {
+    return index < children_.size() ? children_[index].get() : nullptr;
+}
+
+GameObject* GameObject::FindChild(std::string_view path) const {
+    const GameObject* node = this;
+    while (!path.empty() && node) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const GameObject* next = nullptr;
+        for (const auto& child : node->children_) {
+            if (child->name_ == part) {
+                next = child.get();
+                break;
+            }
+        }
+        node = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return const_cast<GameObject*>(node == this ? nullptr : node);
+}
+
+bool GameObject::IsChildOf(const GameObject& ancestor) const {
+    for (const GameObject* p = this; p; p = p->parent_)
+        if (p == &ancestor)
+            return true;
+    return false;
+}
+
+size_t GameObject::SiblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : (scene_ ? scene_->roots_ : children_);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == this)
+            return i;
+    return 0;
+}
+
+std::string GameObject::Path() const {
+    std::string path = name_;
+    for (const GameObject* p = parent_; p; p = p->parent_)
+        path = p->name_ + "/" + path;
+    return path;
+}
+
+Scene* GameObject::GetScene() const {
+    const GameObject* root = this;
+    while (root->parent_)
+        root = root->parent_;
+    return root->scene_;
+}
+
+GameObject& GameObject::Root() {
+    GameObject* root = this;
+    while (root->parent_)
+        root = root->parent_;
+    return *root;
+}
+
+void GameObject::Adopt(std::shared_ptr<GameObject> child, size_t index) {
+    child->parent_ = this;
+    child->scene_ = nullptr;
+    index = std::min(index, children_.size());
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+}
+
+std::shared_ptr<GameObject> GameObject::Release(GameObject& child) {
+    for (auto it = children_.begin(); it != children_.end(); ++it) {
+        if (it->get() == &child) {
+            auto held = std::move(*it);
+            children_.erase(it);
+            held->parent_ = nullptr;
+            return held;
+        }
+    }
+    return nullptr;
+}
+
+void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
+    if (parent == parent_ || destroyed_)
+        return;
+    if (parent && parent->IsChildOf(*this)) {
+        Log::Error("{} cannot become a child of its own descendant {}", Path(), parent->Path());
+        return;
+    }
+    if (parent && parent->world_ != world_) {
+        Log::Error("{} and {} do not belong to the same world", Path(), parent->Path());
+        return;
+    }
+    glm::vec3 position = transform_.Position();
+    glm::quat rotation = transform_.Rotation();
+    glm::vec3 scale = transform_.LossyScale();
+
+    Scene* scene = GetScene();
+    std::shared_ptr<GameObject> self;
+    if (parent_) {
+        self = parent_->Release(*this);
+    } else if (scene_) {
+        auto& roots = scene_->roots_;
+        auto it =
+            std::find_if(roots.begin(), roots.end(),
+                         [this](const std::shared_ptr<GameObject>& r) { return r.get() == this; });
+        if (it != roots.end()) {
+            self = std::move(*it);
+            roots.erase(it);
+        }
+        scene_ = nullptr;
+    } else {
+        self = shared_from_this();
+    }
+
+    if (parent) {
+        parent->Adopt(self, parent->children_.size());
+    } else if (scene) {
+        scene_ = scene;
+        scene->roots_.push_back(self);
+    }
+
+    if (keepWorldPose) {
+        transform_.SetPosition(position);
+        transform_.SetRotation(rotation);
+        glm::vec3 parentScale = parent ? parent->transform_.LossyScale() : glm::vec3(1.0f);
+        glm::vec3 local = scale;
+        for (int i = 0; i < 3; ++i)
+            local[i] = parentScale[i] != 0.0f ? scale[i] / parentScale[i] : scale[i];
+        transform_.SetLocalScale(local);
+    }
+
+    if (world_) {
+        world_->ApplyActivation(*this);
+    } else {
+        std::vector<GameObject*> changed;
+        UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true, changed);
+    }
+}
+
+Component* GameObject::AddComponent(const TypeInfo& type) {
+    if (destroyed_)
+        return nullptr;
+    if (!type.IsA(Component::StaticType()) || type.IsAbstract()) {
+        Log::Error("{} is not a component type that can be added", type.Name());
+        return nullptr;
+    }
+    auto component = std::static_pointer_cast<Component>(type.Create());
+    Component* raw = component.get();
+    Attach(std::move(component));
+    if (world_)
+        world_->ComponentAdded(*raw);
+    return raw;
+}
+
+void GameObject::Attach(std::shared_ptr<Component> component) {
+    component->owner_ = this;
+    components_.push_back(std::move(component));
+}
+
+Component* GameObject::GetComponent(const TypeInfo& type) const {
+    for (const auto& c : components_)
+        if (!c->destroyed_ && c->Type().IsA(type))
+            return c.get();
+    return nullptr;
+}
+
+std::vector<Component*> GameObject::GetComponents(const TypeInfo& type) const {
+    std::vector<Component*> out;
+    for (const auto& c : components_)
+        if (!c->destroyed_ && c->Type().IsA(type))
+            out.push_back(c.get());
+    return out;
+}
+
+void GameObject::CollectSubtree(std::vector<GameObject*>& out, bool includeInactive) {
+    if (!includeInactive && !activeInHierarchy_)
+        return;
+    out.push_back(this);
+    for (auto& child : children_)
+        child->CollectSubtree(out, includeInactive);
+}
+
+Component* GameObject::GetComponentInChildren(const TypeInfo& type, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_)
+        return nullptr;
+    if (Component* c = GetComponent(type))
+        return c;
+    for (const auto& child : children_)
+        if (Component* c = child->GetComponentInChildren(type, includeInactive))
+            return c;
+    return nullptr;
+}
+
+Component* GameObject::GetComponentInParent(const TypeInfo& type) const {
+    for (const GameObject* p = this; p; p = p->parent_)
+        if (Component* c = p->GetComponent(type))
+            return c;
+    return nullptr;
+}
+
+bool GameObject::Deliver(std::string_view name, const Value& argument) {
+    bool received = false;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        std::shared_ptr<Component> c = components_[i];
+        if (c->destroyed_)
+            continue;
+        if (const OperationInfo* op = c->Type().FindOperation(name)) {
+            op->call(*c, argument);
+            received = true;
+        }
+    }
+    return received;
+}
+
+bool GameObject::SendMessage(std::string_view name, const Value& argument, SendOptions options) {
+    bool received = activeInHierarchy_ && !destroyed_ && Deliver(name, argument);
+    if (!received && options == SendOptions::RequireReceiver)
+        Log::Warning("SendMessage {} on {} has no receiver", name, Path());
+    return received;
+}
+
+bool GameObject::SendMessageUpwards(std::string_view name, const Value& argument,
+                                    SendOptions options) {
+    bool received = false;
+    if (activeInHierarchy_ && !destroyed_) {
+        std::vector<std::shared_ptr<GameObject>> chain;
+        for (GameObject* p = this; p; p = p->parent_)
+            chain.push_back(p->shared_from_this());
+        for (auto& o : chain)
+            if (!o->destroyed_ && o->activeInHierarchy_)
+                received |= o->Deliver(name, argument);
+    }
+    if (!received && options == SendOptions::RequireReceiver)
+        Log::Warning("SendMessageUpwards {} on {} has no receiver", name, Path());
+    return received;
+}
+
+bool GameObject::BroadcastMessage(std::string_view name, const Value& argument,
+                                  SendOptions options) {
+    bool received = false;
+    std::vector<GameObject*> objects;
+    CollectSubtree(objects, false);
+    std::vector<std::shared_ptr<GameObject>> held;
+    for (GameObject* o : objects)
+        held.push_back(o->shared_from_this());
+    for (auto& o : held)
+        if (!o->destroyed_ && o->activeInHierarchy_)
+            received |= o->Deliver(name, argument);
+    if (!received && options == SendOptions::RequireReceiver)
+        Log::Warning("BroadcastMessage {} on {} has no receiver", name, Path());
+    return received;
+}
+
+}  // namespace mirewind::engine

@@ -1,0 +1,137 @@
+#include "platform/engine/Log.h"
+
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+namespace mirewind::engine {
+
+namespace {
+
+spdlog::level::level_enum ToSpd(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
+    }
+    return spdlog::level::info;
+}
+
+LogLevel FromSpd(spdlog::level::level_enum level) {
+    if (level >= spdlog::level::err)
+        return LogLevel::Error;
+    if (level == spdlog::level::warn)
+        return LogLevel::Warning;
+    return LogLevel::Info;
+}
+
+struct Logger {
+    std::shared_ptr<spdlog::sinks::sink> console;
+    std::shared_ptr<spdlog::logger> logger;
+
+    Logger() {
+        console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+        console->set_pattern("[%l] %v");
+        console->set_level(spdlog::level::warn);
+        logger = std::make_shared<spdlog::logger>("mirewind", console);
+        logger->set_level(spdlog::level::trace);
+    }
+};
+
+Logger& TheLogger() {
+    static Logger instance;
+    return instance;
+}
+
+}  // namespace
+
+std::string_view LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
+    }
+    return "info";
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+    TheLogger().logger->log(ToSpd(level), "{}", text);
+}
+
+void Log::SetConsoleLevel(LogLevel level) {
+    TheLogger().console->set_level(ToSpd(level));
+}
+
+void Log::SetConsoleEnabled(bool enabled) {
+    auto& sinks = TheLogger().logger->sinks();
+    auto it = std::find(sinks.begin(), sinks.end(), TheLogger().console);
+    if (enabled && it == sinks.end())
+        sinks.push_back(TheLogger().console);
+    if (!enabled && it != sinks.end())
+        sinks.erase(it);
+}
+
+struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
+    std::vector<LogLine> lines;
+
+    std::vector<LogLine> Snapshot() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines;
+    }
+    void Reset() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines.clear();
+    }
+
+  protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        lines.push_back({FromSpd(msg.level), std::string(msg.payload.begin(), msg.payload.end())});
+    }
+    void flush_() override {}
+};
+
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
+    TheLogger().logger->sinks().push_back(sink_);
+}
+
+LogCapture::~LogCapture() {
+    auto& sinks = TheLogger().logger->sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+}
+
+std::vector<LogLine> LogCapture::Lines() const {
+    return sink_->Snapshot();
+}
+
+bool LogCapture::Contains(LogLevel level, std::string_view text) const {
+    auto lines = Lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) {
+        return l.level == level && l.text.find(text) != std::string::npos;
+    });
+}
+
+bool LogCapture::Contains(std::string_view text) const {
+    auto lines = Lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const LogLine& l) { return l.text.find(text) != std::string::npos; });
+}
+
+size_t LogCapture::Count(LogLevel level) const {
+    auto lines = Lines();
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [&](const LogLine& l) { return l.level == level; }));
+}
+
+void LogCapture::Clear() {
+    sink_->Reset();
+}
+
+}  // namespace mirewind::engine

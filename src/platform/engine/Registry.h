@@ -1,0 +1,221 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/engine/FieldTraits.h"
+#include "platform/engine/TypeInfo.h"
+
+namespace mirewind::engine {
+
+template <typename T>
+class TypeBuilder;
+
+// The one table of every registered type: components, action steps, assets and records.
+// Scene files, messages, interface events, delayed calls and scenarios all resolve names here.
+class Registry {
+  public:
+    static Registry& Instance();
+
+    const TypeInfo* Find(std::string_view name) const;
+    std::vector<const TypeInfo*> All() const;
+    std::vector<const TypeInfo*> DerivedFrom(const TypeInfo& base) const;
+
+    template <typename T>
+    TypeInfo& Declare(const char* name, void (*describe)(TypeBuilder<T>&));
+
+  private:
+    TypeInfo& Add(std::string name, const TypeInfo* base);
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
+};
+
+namespace detail {
+template <typename T>
+concept HasSuper = requires {
+    typename T::Super;
+};
+
+template <typename M>
+struct MemberOf;
+template <typename C, typename F>
+struct MemberOf<F C::*> {
+    using Class = C;
+    using Field = F;
+};
+
+template <typename A>
+constexpr ValueKind ArgumentKind() {
+    using D = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<D, int>)
+        return ValueKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return ValueKind::Float;
+    else if constexpr (std::is_same_v<D, bool>)
+        return ValueKind::Bool;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return ValueKind::String;
+    else if constexpr (std::is_same_v<D, GameObject*> || std::is_same_v<D, Ref<GameObject>>)
+        return ValueKind::Object;
+    else
+        static_assert(sizeof(A) == 0, "unsupported operation argument type");
+}
+
+// Converts a message argument to what an operation takes; numbers convert both ways.
+template <typename A>
+std::remove_cvref_t<A> ConvertArgument(const Value& v) {
+    using D = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<D, int>) {
+        if (auto* f = std::get_if<float>(&v))
+            return static_cast<int>(*f);
+        if (auto* b = std::get_if<bool>(&v))
+            return *b ? 1 : 0;
+        if (auto* i = std::get_if<int>(&v))
+            return *i;
+        return 0;
+    } else if constexpr (std::is_same_v<D, float>) {
+        if (auto* i = std::get_if<int>(&v))
+            return static_cast<float>(*i);
+        if (auto* f = std::get_if<float>(&v))
+            return *f;
+        return 0.0f;
+    } else if constexpr (std::is_same_v<D, bool>) {
+        if (auto* i = std::get_if<int>(&v))
+            return *i != 0;
+        if (auto* b = std::get_if<bool>(&v))
+            return *b;
+        return false;
+    } else if constexpr (std::is_same_v<D, std::string>) {
+        if (auto* s = std::get_if<std::string>(&v))
+            return *s;
+        return std::string();
+    } else if constexpr (std::is_same_v<D, GameObject*>) {
+        if (auto* r = std::get_if<Ref<GameObject>>(&v))
+            return r->Get();
+        return nullptr;
+    } else {
+        if (auto* r = std::get_if<Ref<GameObject>>(&v))
+            return *r;
+        return Ref<GameObject>();
+    }
+}
+}  // namespace detail
+
+// Describes a type to the registry: used inside MW_REGISTER.
+template <typename T>
+class TypeBuilder {
+  public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <typename M>
+    TypeBuilder& Field(const char* name, M member) {
+        using F = typename detail::MemberOf<M>::Field;
+        using Traits = FieldTraits<F>;
+        FieldInfo f;
+        f.name = name;
+        f.kind = Traits::kKind;
+        f.typeName = Traits::Name();
+        f.read = [member](Reflected& obj, const nlohmann::json& j, ReadContext& ctx,
+                          const std::string& path) {
+            Traits::Read(static_cast<T&>(obj).*member, j, ctx, path);
+        };
+        f.write = [member](const Reflected& obj) {
+            return Traits::Write(static_cast<const T&>(obj).*member);
+        };
+        f.copy = [member](const Reflected& src, Reflected& dst, CopyContext& ctx) {
+            Traits::Copy(static_cast<const T&>(src).*member, static_cast<T&>(dst).*member, ctx);
+        };
+        for (auto& existing : info_.fields_) {
+            if (existing.name == f.name) {
+                existing = std::move(f);
+                return *this;
+            }
+        }
+        info_.fields_.push_back(std::move(f));
+        return *this;
+    }
+
+    template <typename C>
+    TypeBuilder& Operation(const char* name, void (C::*method)()) {
+        info_.operations_[name] = OperationInfo{
+            name, ValueKind::None,
+            [method](Reflected& obj, const Value&) { (static_cast<T&>(obj).*method)(); }};
+        return *this;
+    }
+    template <typename C, typename A>
+    TypeBuilder& Operation(const char* name, void (C::*method)(A)) {
+        info_.operations_[name] = OperationInfo{
+            name, detail::ArgumentKind<A>(), [method](Reflected& obj, const Value& v) {
+                (static_cast<T&>(obj).*method)(detail::ConvertArgument<A>(v));
+            }};
+        return *this;
+    }
+    // An operation with a result: the result is dropped when called by name.
+    template <typename C, typename R>
+    requires(!std::is_void_v<R>) TypeBuilder& Operation(const char* name, R (C::*method)()) {
+        info_.operations_[name] = OperationInfo{
+            name, ValueKind::None,
+            [method](Reflected& obj, const Value&) { (void)(static_cast<T&>(obj).*method)(); }};
+        return *this;
+    }
+
+    template <typename C>
+    TypeBuilder& NamedRoutine(const char* name, Routine (C::*method)()) {
+        info_.routines_[name] = RoutineInfo{
+            name, ValueKind::None,
+            [method](Reflected& obj, const Value&) { return (static_cast<T&>(obj).*method)(); }};
+        return *this;
+    }
+    template <typename C, typename A>
+    TypeBuilder& NamedRoutine(const char* name, Routine (C::*method)(A)) {
+        info_.routines_[name] =
+            RoutineInfo{name, detail::ArgumentKind<A>(), [method](Reflected& obj, const Value& v) {
+                            return (static_cast<T&>(obj).*method)(detail::ConvertArgument<A>(v));
+                        }};
+        return *this;
+    }
+
+    // Metadata that the framework's editor shows for an action step.
+    TypeBuilder& Step(const char* category, const char* title, const char* description) {
+        info_.category_ = category;
+        info_.title_ = title;
+        info_.description_ = description;
+        return *this;
+    }
+
+  private:
+    TypeInfo& info_;
+};
+
+template <typename T>
+TypeInfo& Registry::Declare(const char* name, void (*describe)(TypeBuilder<T>&)) {
+    const TypeInfo* base = nullptr;
+    if constexpr (detail::HasSuper<T>) {
+        if constexpr (!std::is_same_v<typename T::Super, Reflected>)
+            base = &T::Super::StaticType();
+    }
+    TypeInfo& info = Add(name, base);
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+        info.factory_ = [] { return std::static_pointer_cast<Reflected>(std::make_shared<T>()); };
+    }
+    TypeBuilder<T> builder(info);
+    describe(builder);
+    return info;
+}
+
+}  // namespace mirewind::engine
+
+// Registers a class (declared with MW_REFLECTED) in the registry; the block that follows
+// describes it through `type` (fields, operations, routines, step metadata).
+#define MW_REGISTER(Class)                                                                        \
+    static void MwDescribe_##Class(::mirewind::engine::TypeBuilder<Class>& type);                 \
+    const ::mirewind::engine::TypeInfo& Class::StaticType() {                                     \
+        static const ::mirewind::engine::TypeInfo& info =                                         \
+            ::mirewind::engine::Registry::Instance().Declare<Class>(#Class, &MwDescribe_##Class); \
+        return info;                                                                              \
+    }                                                                                             \
+    [[maybe_unused]] static const bool mwRegistered_##Class = (Class::StaticType(), true);        \
+    static void MwDescribe_##Class([[maybe_unused]] ::mirewind::engine::TypeBuilder<Class>& type)

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Routine.h"
+
+namespace mirewind::engine {
+
+struct RoutineHandle {
+    std::uint64_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+
+// Runs routines. A started routine runs at once up to its first wait; the routine pass of each
+// frame resumes those whose wait is over, in the order they were started.
+class RoutineScheduler {
+  public:
+    RoutineScheduler() = default;
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    // `name` must outlive the routine (a registered name or a string literal).
+    RoutineHandle Start(const void* owner, Routine routine, const char* name = nullptr);
+    void Stop(RoutineHandle handle);
+    void Stop(const void* owner, std::string_view name);
+    void StopAll(const void* owner);
+    bool IsRunning(RoutineHandle handle) const;
+    size_t Count(const void* owner) const;
+    size_t Count() const;
+
+    void Resume(double gameTime, double realTime);
+
+  private:
+    void Step(RoutineTask& task);
+    void Arm(RoutineTask& task);
+    void Compact();
+
+    std::vector<std::unique_ptr<RoutineTask>> tasks_;
+    std::uint64_t nextId_ = 1;
+    double gameTime_ = 0.0;
+    double realTime_ = 0.0;
+    bool dirty_ = false;
+};
+
+}  // namespace mirewind::engine

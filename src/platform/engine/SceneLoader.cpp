@@ -1,0 +1,399 @@
+#include "platform/engine/SceneLoader.h"
+
+#include <map>
+
+#include "platform/engine/FieldTraits.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/World.h"
+
+namespace mirewind::engine {
+
+namespace {
+
+std::map<std::string, SceneSection, std::less<>>& Sections() {
+    static std::map<std::string, SceneSection, std::less<>> sections;
+    return sections;
+}
+
+constexpr size_t kMaxErrorsLogged = 20;
+constexpr size_t kMaxDepth = 64;
+
+}  // namespace
+
+// Collects the errors of one file and the references that wait for every object to exist.
+class LoadContext : public ReadContext {
+  public:
+    enum class Scope { Scene, Template, Asset };
+
+    LoadContext(SceneLoader& loader, std::string label, Scope scope)
+        : loader_(loader), label_(std::move(label)), scope_(scope) {}
+
+    void Error(const std::string& path, const std::string& message) override {
+        errors.push_back(label_ + ": " + (path.empty() ? "/" : path) + ": " + message);
+    }
+
+    void ResolveObject(const nlohmann::json& ref, const std::string& path,
+                       std::function<std::string(GameObject*)> assign) override {
+        if (ref.is_null() || (ref.is_string() && ref.get<std::string>().empty())) {
+            assign(nullptr);
+            return;
+        }
+        if (ref.is_object() && ref.size() == 1 && ref.contains("template") &&
+            ref["template"].is_string()) {
+            auto name = ref["template"].get<std::string>();
+            auto tmpl = loader_.Template(name);
+            if (!tmpl) {
+                Error(path, "template \"" + name + "\" could not be loaded");
+                return;
+            }
+            auto message = assign(tmpl.get());
+            if (!message.empty())
+                Error(path, message);
+            return;
+        }
+        if (!ref.is_string()) {
+            fields::Expected(*this, path, "an object path or {\"template\": name}", ref);
+            return;
+        }
+        if (scope_ == Scope::Asset) {
+            Error(path, "an asset can refer to templates only, not to \"" + ref.get<std::string>() +
+                            "\"");
+            return;
+        }
+        pending_.push_back({ref.get<std::string>(), path, std::move(assign)});
+    }
+
+    std::shared_ptr<Asset> FindAsset(const TypeInfo& kind, std::string_view name) override {
+        return loader_.assets_.Find(kind, name);
+    }
+
+    std::shared_ptr<GameObject> BuildObject(const nlohmann::json& j, const std::string& path,
+                                            size_t depth) {
+        if (depth > kMaxDepth) {
+            Error(path, "objects nested too deep");
+            return nullptr;
+        }
+        if (!j.is_object()) {
+            fields::Expected(*this, path, "an object", j);
+            return nullptr;
+        }
+        std::shared_ptr<GameObject> object;
+        if (auto t = j.find("template"); t != j.end()) {
+            if (!t->is_string()) {
+                fields::Expected(*this, fields::Child(path, "template"), "a template name", *t);
+                return nullptr;
+            }
+            auto tmpl = loader_.Template(t->get<std::string>());
+            if (!tmpl) {
+                Error(fields::Child(path, "template"),
+                      "template \"" + t->get<std::string>() + "\" could not be loaded");
+                return nullptr;
+            }
+            object = World::Clone(*tmpl);
+        } else {
+            object = std::make_shared<GameObject>("GameObject");
+        }
+        for (const auto& [key, value] : j.items()) {
+            std::string at = fields::Child(path, key);
+            if (key == "template")
+                continue;
+            if (key == "name") {
+                std::string name;
+                FieldTraits<std::string>::Read(name, value, *this, at);
+                object->SetName(name);
+            } else if (key == "tag") {
+                std::string tag;
+                FieldTraits<std::string>::Read(tag, value, *this, at);
+                if (!tag.empty())
+                    object->SetTag(tag);
+            } else if (key == "layer") {
+                int layer = 0;
+                FieldTraits<int>::Read(layer, value, *this, at);
+                if (layer < 0 || layer > 31)
+                    Error(at, "a layer is a number from 0 to 31");
+                object->SetLayer(layer);
+            } else if (key == "active") {
+                bool active = true;
+                FieldTraits<bool>::Read(active, value, *this, at);
+                object->SetActive(active);
+            } else if (key == "position") {
+                glm::vec3 p(0.0f);
+                FieldTraits<glm::vec3>::Read(p, value, *this, at);
+                object->transform().SetLocalPosition(p);
+            } else if (key == "rotation") {
+                glm::quat q(1, 0, 0, 0);
+                FieldTraits<glm::quat>::Read(q, value, *this, at);
+                object->transform().SetLocalRotation(q);
+            } else if (key == "scale") {
+                glm::vec3 s(1.0f);
+                FieldTraits<glm::vec3>::Read(s, value, *this, at);
+                object->transform().SetLocalScale(s);
+            } else if (key == "components") {
+                BuildComponents(*object, value, at);
+            } else if (key == "children") {
+                if (!value.is_array()) {
+                    fields::Expected(*this, at, "a list of objects", value);
+                    continue;
+                }
+                for (size_t i = 0; i < value.size(); ++i) {
+                    auto child = BuildObject(value[i], fields::Child(at, i), depth + 1);
+                    if (child)
+                        child->SetParent(object.get(), false);
+                }
+            } else {
+                Error(at, "unknown member \"" + key + "\" of an object");
+            }
+        }
+        return object;
+    }
+
+    void BuildComponents(GameObject& object, const nlohmann::json& list, const std::string& path) {
+        if (!list.is_array()) {
+            fields::Expected(*this, path, "a list of components", list);
+            return;
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            const auto& c = list[i];
+            std::string at = fields::Child(path, i);
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                Error(at, "a component is an object with a \"type\"");
+                continue;
+            }
+            auto typeName = c["type"].get<std::string>();
+            const TypeInfo* type = Registry::Instance().Find(typeName);
+            if (!type || !type->IsA(Component::StaticType()) || type->IsAbstract()) {
+                Error(fields::Child(at, "type"), "unknown component type \"" + typeName + "\"");
+                continue;
+            }
+            // On a template's copy, a listed component changes the one that is there.
+            Component* component = object.GetComponent(*type);
+            if (!component || &component->Type() != type)
+                component = object.AddComponent(*type);
+            if (!component)
+                continue;
+            if (auto e = c.find("enabled"); e != c.end()) {
+                bool enabled = true;
+                FieldTraits<bool>::Read(enabled, *e, *this, fields::Child(at, "enabled"));
+                component->SetEnabled(enabled);
+            }
+            ReadFields(*type, *component, c, *this, at, {"type", "enabled"});
+        }
+    }
+
+    // Resolves the waiting references against `roots`; for a template, paths start below
+    // its root and "." is the root itself.
+    void ResolvePending(const std::vector<std::shared_ptr<GameObject>>& roots) {
+        for (auto& p : pending_) {
+            GameObject* target = Lookup(roots, p.ref);
+            if (!target) {
+                Error(p.path, "no object at \"" + p.ref + "\"");
+                continue;
+            }
+            auto message = p.assign(target);
+            if (!message.empty())
+                Error(p.path, message);
+        }
+        pending_.clear();
+    }
+
+    std::vector<std::string> errors;
+
+  private:
+    GameObject* Lookup(const std::vector<std::shared_ptr<GameObject>>& roots,
+                       const std::string& ref) const {
+        if (scope_ == Scope::Template) {
+            if (roots.empty())
+                return nullptr;
+            if (ref == ".")
+                return roots.front().get();
+            return roots.front()->FindChild(ref);
+        }
+        size_t slash = ref.find('/');
+        std::string first = ref.substr(0, slash);
+        for (const auto& root : roots) {
+            if (root->Name() != first)
+                continue;
+            if (slash == std::string::npos)
+                return root.get();
+            if (GameObject* found = root->FindChild(ref.substr(slash + 1)))
+                return found;
+        }
+        return nullptr;
+    }
+
+    struct Pending {
+        std::string ref;
+        std::string path;
+        std::function<std::string(GameObject*)> assign;
+    };
+
+    SceneLoader& loader_;
+    std::string label_;
+    Scope scope_;
+    std::vector<Pending> pending_;
+};
+
+SceneLoader::SceneLoader(Runtime& runtime) : runtime_(runtime), assets_(*this) {}
+
+void SceneLoader::AddSource(std::shared_ptr<ContentSource> source) {
+    sources_.push_back(std::move(source));
+    assets_.Refresh();
+}
+
+std::optional<ContentFile> SceneLoader::Read(ContentKind kind, std::string_view name) const {
+    // Sources added later (downloaded bundles) come before the content folder.
+    for (auto it = sources_.rbegin(); it != sources_.rend(); ++it)
+        if (auto file = (*it)->Read(kind, name))
+            return file;
+    return std::nullopt;
+}
+
+void SceneLoader::RegisterSection(std::string name, SceneSection section) {
+    Sections()[std::move(name)] = std::move(section);
+}
+
+const SceneSection* SceneLoader::FindSection(std::string_view name) {
+    auto& sections = Sections();
+    auto it = sections.find(name);
+    return it == sections.end() ? nullptr : &it->second;
+}
+
+void SceneLoader::Report(const std::string& what, const std::vector<std::string>& errors) {
+    lastErrors_ = errors;
+    for (size_t i = 0; i < errors.size() && i < kMaxErrorsLogged; ++i)
+        Log::Error("{}", errors[i]);
+    if (errors.size() > kMaxErrorsLogged)
+        Log::Error("... and {} more errors", errors.size() - kMaxErrorsLogged);
+    Log::Error("{} not loaded: {} error{}", what, errors.size(), errors.size() == 1 ? "" : "s");
+}
+
+std::optional<PreparedScene> SceneLoader::Prepare(std::string_view name) {
+    if (!IsPlainName(name)) {
+        Report("scene \"" + std::string(name) + "\"",
+               {"refused scene name \"" + std::string(name) + "\""});
+        return std::nullopt;
+    }
+    auto file = Read(ContentKind::Scene, name);
+    if (!file) {
+        Report("scene " + std::string(name), {"scene \"" + std::string(name) + "\" not found"});
+        return std::nullopt;
+    }
+    return PrepareText(name, file->label, file->text);
+}
+
+std::optional<PreparedScene> SceneLoader::PrepareText(std::string_view name,
+                                                      const std::string& label,
+                                                      const std::string& text) {
+    LoadContext ctx(*this, label, LoadContext::Scope::Scene);
+    PreparedScene scene;
+    scene.name = std::string(name);
+    scene.label = label;
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        ctx.Error("", j.is_discarded() ? "not valid JSON" : "a scene file is a JSON object");
+    } else {
+        for (const auto& [key, value] : j.items()) {
+            std::string at = fields::Child("", key);
+            if (key == "objects") {
+                if (!value.is_array()) {
+                    fields::Expected(ctx, at, "a list of objects", value);
+                    continue;
+                }
+                for (size_t i = 0; i < value.size(); ++i)
+                    if (auto o = ctx.BuildObject(value[i], fields::Child(at, i), 0))
+                        scene.roots.push_back(std::move(o));
+            } else if (key == "name") {
+                if (!value.is_string())
+                    fields::Expected(ctx, at, "a string", value);
+            } else if (const SceneSection* section = FindSection(key)) {
+                if (section->validate)
+                    section->validate(value, ctx, at);
+                scene.sections[key] = value;
+            } else {
+                ctx.Error(at, "unknown member \"" + key + "\" of a scene");
+            }
+        }
+        ctx.ResolvePending(scene.roots);
+    }
+    if (!ctx.errors.empty()) {
+        Report("scene " + std::string(name), ctx.errors);
+        return std::nullopt;
+    }
+    lastErrors_.clear();
+    return scene;
+}
+
+std::shared_ptr<GameObject> SceneLoader::Template(std::string_view name) {
+    if (auto it = templates_.find(std::string(name)); it != templates_.end())
+        return it->second;
+    if (building_.count(name)) {
+        Log::Error("template {} refers to itself", name);
+        return nullptr;
+    }
+    building_.insert(std::string(name));
+    auto built = BuildTemplate(name);
+    building_.erase(building_.find(name));
+    if (built)
+        templates_[std::string(name)] = built;
+    return built;
+}
+
+std::shared_ptr<GameObject> SceneLoader::BuildTemplate(std::string_view name) {
+    if (!IsPlainName(name)) {
+        Report("template \"" + std::string(name) + "\"", {"refused template name"});
+        return nullptr;
+    }
+    auto file = Read(ContentKind::Template, name);
+    if (!file) {
+        Report("template " + std::string(name),
+               {"template \"" + std::string(name) + "\" not found"});
+        return nullptr;
+    }
+    LoadContext ctx(*this, file->label, LoadContext::Scope::Template);
+    std::shared_ptr<GameObject> root;
+    auto j = nlohmann::json::parse(file->text, nullptr, false);
+    if (j.is_discarded()) {
+        ctx.Error("", "not valid JSON");
+    } else {
+        root = ctx.BuildObject(j, "", 0);
+        if (root)
+            ctx.ResolvePending({root});
+    }
+    if (!ctx.errors.empty()) {
+        Report("template " + std::string(name), ctx.errors);
+        return nullptr;
+    }
+    return root;
+}
+
+// Asset entries are read with a context of their own: they may name templates and other
+// assets, never scene objects.
+std::shared_ptr<Asset> AssetDatabase::Find(const TypeInfo& kind, std::string_view name) {
+    Entry* entry = Lookup(kind, name);
+    if (!entry)
+        return nullptr;
+    if (entry->built)
+        return entry->built;
+    if (entry->failed)
+        return nullptr;
+    const TypeInfo* type = Registry::Instance().Find(entry->type);
+    auto created = std::static_pointer_cast<Asset>(type->Create());
+    if (!created) {
+        entry->failed = true;
+        return nullptr;
+    }
+    // Mark it built first: an asset that names itself gets itself, not a loop.
+    entry->built = created;
+    LoadContext ctx(loader_, entry->label, LoadContext::Scope::Asset);
+    ReadFields(*type, *created, entry->data, ctx, entry->path, {"type"});
+    if (!ctx.errors.empty()) {
+        entry->built = nullptr;
+        entry->failed = true;
+        loader_.Report("asset " + std::string(name), ctx.errors);
+        return nullptr;
+    }
+    return created;
+}
+
+}  // namespace mirewind::engine

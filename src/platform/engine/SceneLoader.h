@@ -1,0 +1,79 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/AssetDatabase.h"
+#include "platform/engine/ContentSource.h"
+#include "platform/engine/GameObject.h"
+
+namespace mirewind::engine {
+
+class ReadContext;
+class Runtime;
+class Scene;
+
+// A scene file read, checked and built into objects that are not yet in the world.
+struct PreparedScene {
+    std::string name;
+    std::string label;
+    std::vector<std::shared_ptr<GameObject>> roots;
+    nlohmann::json sections = nlohmann::json::object();
+};
+
+// A top-level member of scene files that another layer owns ("variables" for the
+// framework): checked with the rest of the file, applied to the scene before its objects.
+struct SceneSection {
+    std::function<void(const nlohmann::json&, ReadContext&, const std::string&)> validate;
+    std::function<void(Scene&, const nlohmann::json&)> apply;
+};
+
+// Reads scene, template and asset files through the content sources and the registry. A
+// file is checked whole before anything of it reaches the world: an unknown type or field,
+// a value of the wrong kind or a reference that does not resolve is an error naming the file
+// and the JSON path, and the file is not loaded.
+class SceneLoader {
+  public:
+    explicit SceneLoader(Runtime& runtime);
+
+    void AddSource(std::shared_ptr<ContentSource> source);
+    const std::vector<std::shared_ptr<ContentSource>>& Sources() const { return sources_; }
+    std::optional<ContentFile> Read(ContentKind kind, std::string_view name) const;
+
+    std::optional<PreparedScene> Prepare(std::string_view name);
+    std::optional<PreparedScene> PrepareText(std::string_view name, const std::string& label,
+                                             const std::string& text);
+    // The template's detached root, built once and shared; nullptr when it fails.
+    std::shared_ptr<GameObject> Template(std::string_view name);
+    AssetDatabase& Assets() { return assets_; }
+
+    // Errors of the last file that failed, as "file: /json/path: message".
+    const std::vector<std::string>& LastErrors() const { return lastErrors_; }
+
+    static void RegisterSection(std::string name, SceneSection section);
+    static const SceneSection* FindSection(std::string_view name);
+
+  private:
+    friend class AssetDatabase;
+    friend class LoadContext;
+
+    std::shared_ptr<GameObject> BuildTemplate(std::string_view name);
+    void Report(const std::string& what, const std::vector<std::string>& errors);
+
+    Runtime& runtime_;
+    std::vector<std::shared_ptr<ContentSource>> sources_;
+    AssetDatabase assets_;
+    std::unordered_map<std::string, std::shared_ptr<GameObject>> templates_;
+    std::set<std::string, std::less<>> building_;
+    std::vector<std::string> lastErrors_;
+};
+
+}  // namespace mirewind::engine

@@ -1,0 +1,29 @@
+#include "platform/engine/TypeInfo.h"
+
+namespace mirewind::engine {
+
+bool TypeInfo::IsA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base_)
+        if (t == &other)
+            return true;
+    return false;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view name) const {
+    for (const auto& f : fields_)
+        if (f.name == name)
+            return &f;
+    return nullptr;
+}
+
+const OperationInfo* TypeInfo::FindOperation(std::string_view name) const {
+    auto it = operations_.find(name);
+    return it == operations_.end() ? nullptr : &it->second;
+}
+
+const RoutineInfo* TypeInfo::FindRoutine(std::string_view name) const {
+    auto it = routines_.find(name);
+    return it == routines_.end() ? nullptr : &it->second;
+}
+
+}  // namespace mirewind::engine

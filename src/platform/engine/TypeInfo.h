@@ -1,0 +1,101 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Reflected.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Value.h"
+
+namespace mirewind::engine {
+
+class ReadContext;
+class CopyContext;
+
+enum class FieldKind {
+    Int,
+    Float,
+    Bool,
+    String,
+    Vector,
+    Quaternion,
+    Color,
+    Enum,
+    Object,
+    Component,
+    Asset,
+    Record,
+    Owned,
+    List
+};
+
+// One editor-set field: how scene data fills it, how it is shown, and how Instantiate copies it.
+struct FieldInfo {
+    std::string name;
+    FieldKind kind = FieldKind::Int;
+    std::string typeName;
+    std::function<void(Reflected&, const nlohmann::json&, ReadContext&, const std::string&)> read;
+    std::function<nlohmann::json(const Reflected&)> write;
+    std::function<void(const Reflected&, Reflected&, CopyContext&)> copy;
+};
+
+// A public operation callable by name (messages, interface events, delayed calls, scene data).
+struct OperationInfo {
+    std::string name;
+    ValueKind argument = ValueKind::None;
+    std::function<void(Reflected&, const Value&)> call;
+};
+
+// A routine that can be started by name.
+struct RoutineInfo {
+    std::string name;
+    ValueKind argument = ValueKind::None;
+    std::function<Routine(Reflected&, const Value&)> start;
+};
+
+class TypeInfo {
+  public:
+    explicit TypeInfo(std::string name) : name_(std::move(name)) {}
+
+    const std::string& Name() const { return name_; }
+    const TypeInfo* Base() const { return base_; }
+    bool IsA(const TypeInfo& other) const;
+    bool IsAbstract() const { return !factory_; }
+    std::shared_ptr<Reflected> Create() const { return factory_ ? factory_() : nullptr; }
+
+    const std::vector<FieldInfo>& Fields() const { return fields_; }
+    const FieldInfo* FindField(std::string_view name) const;
+    const OperationInfo* FindOperation(std::string_view name) const;
+    const RoutineInfo* FindRoutine(std::string_view name) const;
+    const std::map<std::string, OperationInfo, std::less<>>& Operations() const {
+        return operations_;
+    }
+
+    // Action steps: the editor's category, title and description.
+    const std::string& Category() const { return category_; }
+    const std::string& Title() const { return title_; }
+    const std::string& Description() const { return description_; }
+
+  private:
+    template <typename T>
+    friend class TypeBuilder;
+    friend class Registry;
+
+    std::string name_;
+    const TypeInfo* base_ = nullptr;
+    std::function<std::shared_ptr<Reflected>()> factory_;
+    std::vector<FieldInfo> fields_;
+    std::map<std::string, OperationInfo, std::less<>> operations_;
+    std::map<std::string, RoutineInfo, std::less<>> routines_;
+    std::string category_;
+    std::string title_;
+    std::string description_;
+};
+
+}  // namespace mirewind::engine

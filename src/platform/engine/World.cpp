@@ -1,0 +1,608 @@
+#include "platform/engine/World.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/ReadContext.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
+
+namespace mirewind::engine {
+
+World::World(Runtime& runtime) : runtime_(runtime), kept_(std::make_unique<Scene>("Kept")) {}
+
+World::~World() {
+    // Objects go without hooks: the runtime is shutting down.
+    for (auto& scene : scenes_)
+        scene->roots_.clear();
+    kept_->roots_.clear();
+}
+
+Scene& World::OpenScene(std::string name) {
+    scenes_.push_back(std::make_unique<Scene>(std::move(name)));
+    return *scenes_.back();
+}
+
+void World::CloseScene(Scene& scene) {
+    auto roots = scene.roots_;
+    for (auto& root : roots)
+        DestroyNow(*root);
+    auto it = std::find_if(scenes_.begin(), scenes_.end(),
+                           [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; });
+    if (it != scenes_.end()) {
+        graveyard_.push_back(std::shared_ptr<Scene>(std::move(*it)));
+        scenes_.erase(it);
+    }
+}
+
+Scene* World::ActiveScene() const {
+    return scenes_.empty() ? nullptr : scenes_.back().get();
+}
+
+void World::Register(GameObject& object, Scene* scene) {
+    std::vector<GameObject*> subtree;
+    object.CollectSubtree(subtree, true);
+    for (GameObject* o : subtree) {
+        o->world_ = this;
+        o->activeInHierarchy_ = false;
+        tags_[o->tag_].push_back(o);
+        ++objectCount_;
+    }
+    if (scene && !object.parent_)
+        object.scene_ = scene;
+}
+
+void World::Unregister(GameObject& object) {
+    auto it = tags_.find(object.tag_);
+    if (it != tags_.end()) {
+        auto& list = it->second;
+        list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+    }
+    --objectCount_;
+}
+
+void World::IndexTag(GameObject& object, const std::string& oldTag) {
+    auto it = tags_.find(oldTag);
+    if (it != tags_.end()) {
+        auto& list = it->second;
+        list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+    }
+    tags_[object.tag_].push_back(&object);
+}
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+    auto object = std::make_shared<GameObject>(std::move(name));
+    GameObject& ref = *object;
+    if (parent) {
+        parent->Adopt(object, parent->children_.size());
+        Register(ref, nullptr);
+    } else {
+        Scene* scene = ActiveScene();
+        if (!scene)
+            scene = &OpenScene("Untitled");
+        scene->roots_.push_back(object);
+        Register(ref, scene);
+    }
+    ApplyActivation(ref);
+    return ref;
+}
+
+void World::AddRoots(Scene& scene, const std::vector<std::shared_ptr<GameObject>>& roots) {
+    std::vector<GameObject*> changed;
+    for (const auto& root : roots) {
+        scene.roots_.push_back(root);
+        Register(*root, &scene);
+    }
+    for (const auto& root : roots)
+        root->UpdateActiveInHierarchy(true, changed);
+    for (GameObject* o : changed)
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            Wake(*o->components_[i]);
+    for (GameObject* o : changed)
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            Enable(*o->components_[i]);
+}
+
+void World::ApplyActivation(GameObject& root) {
+    std::vector<GameObject*> changed;
+    bool parentActive = root.parent_ ? root.parent_->activeInHierarchy_ : true;
+    root.UpdateActiveInHierarchy(parentActive, changed);
+    if (changed.empty())
+        return;
+    if (root.activeInHierarchy_) {
+        for (GameObject* o : changed)
+            for (size_t i = 0; i < o->components_.size(); ++i)
+                Wake(*o->components_[i]);
+        for (GameObject* o : changed)
+            for (size_t i = 0; i < o->components_.size(); ++i)
+                Enable(*o->components_[i]);
+    } else {
+        for (GameObject* o : changed)
+            for (size_t i = 0; i < o->components_.size(); ++i)
+                Disable(*o->components_[i]);
+    }
+}
+
+void World::Wake(Component& c) {
+    if (c.created_ || c.destroyed_ || !c.owner_->activeInHierarchy_)
+        return;
+    c.created_ = true;
+    c.OnCreated();
+}
+
+void World::Enable(Component& c) {
+    if (c.live_ || !c.enabled_ || c.destroyed_ || !c.created_ || !c.owner_->activeInHierarchy_ ||
+        c.owner_->destroyed_)
+        return;
+    c.live_ = true;
+    if (c.wantsFrame_)
+        Track(Pass::Frame, c);
+    if (c.wantsFixedStep_)
+        Track(Pass::FixedStep, c);
+    if (c.wantsInterface_)
+        Track(Pass::Interface, c);
+    if (!c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        startQueue_.push_back(c.weak_from_this());
+    }
+    c.OnEnabled();
+}
+
+void World::Disable(Component& c) {
+    if (!c.live_)
+        return;
+    c.live_ = false;
+    Untrack(Pass::Frame, c);
+    Untrack(Pass::FixedStep, c);
+    Untrack(Pass::Interface, c);
+    runtime_.Routines().StopAll(&c);
+    c.OnDisabled();
+}
+
+void World::ComponentAdded(Component& c) {
+    Wake(c);
+    Enable(c);
+}
+
+void World::ComponentEnabledChanged(Component& c) {
+    if (c.enabled_) {
+        Wake(c);
+        Enable(c);
+    } else {
+        Disable(c);
+    }
+}
+
+std::vector<Component*>& World::List(Pass pass) {
+    switch (pass) {
+        case Pass::Frame:
+            return frameList_;
+        case Pass::FixedStep:
+            return fixedList_;
+        case Pass::Interface:
+            return interfaceList_;
+    }
+    return frameList_;
+}
+
+int& World::Slot(Pass pass, Component& c) {
+    switch (pass) {
+        case Pass::Frame:
+            return c.frameSlot_;
+        case Pass::FixedStep:
+            return c.fixedSlot_;
+        case Pass::Interface:
+            return c.interfaceSlot_;
+    }
+    return c.frameSlot_;
+}
+
+void World::Track(Pass pass, Component& c) {
+    int& slot = Slot(pass, c);
+    if (slot >= 0)
+        return;
+    auto& list = List(pass);
+    slot = static_cast<int>(list.size());
+    list.push_back(&c);
+}
+
+void World::Untrack(Pass pass, Component& c) {
+    int& slot = Slot(pass, c);
+    if (slot < 0)
+        return;
+    List(pass)[static_cast<size_t>(slot)] = nullptr;
+    slot = -1;
+    ++holes_[static_cast<int>(pass)];
+}
+
+template <typename Hook>
+void World::RunPass(Pass pass, Hook hook) {
+    auto& list = List(pass);
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c && c->started_)
+            hook(*c);
+    }
+    size_t& holes = holes_[static_cast<int>(pass)];
+    if (holes == 0)
+        return;
+    holes = 0;
+    size_t out = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c)
+            continue;
+        Slot(pass, *c) = static_cast<int>(out);
+        list[out++] = c;
+    }
+    list.resize(out);
+}
+
+void World::RunFirstEnabled() {
+    while (!startQueue_.empty()) {
+        startScratch_.clear();
+        std::swap(startScratch_, startQueue_);
+        for (auto& weak : startScratch_) {
+            auto c = weak.lock();
+            if (!c)
+                continue;
+            c->startQueued_ = false;
+            if (c->live_ && !c->started_) {
+                c->started_ = true;
+                c->OnFirstEnabled();
+            }
+        }
+    }
+}
+
+void World::RunFrame() {
+    RunPass(Pass::Frame, [this](Component& c) {
+        c.OnFrame();
+        if (!c.wantsFrame_)
+            Untrack(Pass::Frame, c);
+    });
+}
+
+void World::RunFixedStep() {
+    RunPass(Pass::FixedStep, [this](Component& c) {
+        c.OnFixedStep();
+        if (!c.wantsFixedStep_)
+            Untrack(Pass::FixedStep, c);
+    });
+}
+
+void World::RunInterface() {
+    RunPass(Pass::Interface, [this](Component& c) {
+        c.OnInterface();
+        if (!c.wantsInterface_)
+            Untrack(Pass::Interface, c);
+    });
+}
+
+namespace {
+class CloneMap : public CopyContext {
+  public:
+    std::unordered_map<const GameObject*, GameObject*> map;
+    GameObject* Map(GameObject* source) override {
+        if (!source)
+            return nullptr;
+        auto it = map.find(source);
+        return it == map.end() ? source : it->second;
+    }
+};
+
+std::shared_ptr<GameObject> CloneTree(const GameObject& source, CloneMap& map,
+                                      std::vector<std::pair<const Component*, Component*>>& pairs) {
+    auto copy = std::make_shared<GameObject>(source.Name());
+    copy->SetTag(source.Tag());
+    copy->SetLayer(source.Layer());
+    copy->SetActive(source.ActiveSelf());
+    copy->transform().SetLocalPosition(source.transform().LocalPosition());
+    copy->transform().SetLocalRotation(source.transform().LocalRotation());
+    copy->transform().SetLocalScale(source.transform().LocalScale());
+    map.map[&source] = copy.get();
+    for (const auto& c : source.Components()) {
+        if (c->IsDestroyed())
+            continue;
+        Component* added = copy->AddComponent(c->Type());
+        if (!added)
+            continue;
+        added->SetEnabled(c->Enabled());
+        pairs.emplace_back(c.get(), added);
+    }
+    for (const auto& child : source.Children()) {
+        if (child->IsDestroyed())
+            continue;
+        auto childCopy = CloneTree(*child, map, pairs);
+        childCopy->SetParent(copy.get(), false);
+    }
+    return copy;
+}
+}  // namespace
+
+std::shared_ptr<GameObject> World::Clone(const GameObject& source) {
+    CloneMap map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    auto root = CloneTree(source, map, pairs);
+    for (auto& [from, to] : pairs)
+        CopyFields(from->Type(), *from, *to, map);
+    return root;
+}
+
+GameObject& World::Instantiate(const GameObject& source, GameObject* parent) {
+    return Instantiate(source, source.transform().LocalPosition(),
+                       source.transform().LocalRotation(), parent);
+}
+
+GameObject& World::Instantiate(const GameObject& source, const glm::vec3& position,
+                               const glm::quat& rotation, GameObject* parent) {
+    auto copy = Clone(source);
+    GameObject& ref = *copy;
+    if (parent && parent->world_ == this && !parent->destroyed_) {
+        parent->Adopt(copy, parent->children_.size());
+        Register(ref, nullptr);
+    } else {
+        Scene* scene = ActiveScene();
+        if (!scene)
+            scene = &OpenScene("Untitled");
+        scene->roots_.push_back(copy);
+        Register(ref, scene);
+    }
+    ref.transform().SetPosition(position);
+    ref.transform().SetRotation(rotation);
+    ApplyActivation(ref);
+    return ref;
+}
+
+void World::Destroy(GameObject& object, float delay) {
+    if (object.destroyed_ || object.world_ != this)
+        return;
+    if (delay > 0.0f) {
+        delayed_.push_back({object.weak_from_this(), runtime_.GetTime().GameTime() + delay});
+        return;
+    }
+    if (object.destroyQueued_)
+        return;
+    object.destroyQueued_ = true;
+    destroyQueue_.push_back(object.weak_from_this());
+}
+
+void World::Destroy(Component& component) {
+    if (component.destroyed_)
+        return;
+    componentDestroyQueue_.push_back(component.weak_from_this());
+}
+
+void World::DestroyImmediate(GameObject& object) {
+    if (object.world_ == this)
+        DestroyNow(object);
+}
+
+void World::DestroyImmediate(Component& component) {
+    DestroyComponentNow(component);
+}
+
+void World::DestroyNow(GameObject& object) {
+    if (object.destroyed_)
+        return;
+    std::vector<GameObject*> subtree;
+    object.CollectSubtree(subtree, true);
+    for (GameObject* o : subtree)
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            Disable(*o->components_[i]);
+    for (GameObject* o : subtree) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (c.destroyed_)
+                continue;
+            c.destroyed_ = true;
+            if (c.created_)
+                c.OnDestroyed();
+            runtime_.Routines().StopAll(&c);
+        }
+    }
+    for (GameObject* o : subtree) {
+        if (o->destroyed_)
+            continue;
+        o->destroyed_ = true;
+        Unregister(*o);
+    }
+    std::shared_ptr<GameObject> held;
+    if (object.parent_) {
+        held = object.parent_->Release(object);
+    } else if (object.scene_) {
+        auto& roots = object.scene_->roots_;
+        auto it =
+            std::find_if(roots.begin(), roots.end(),
+                         [&](const std::shared_ptr<GameObject>& r) { return r.get() == &object; });
+        if (it != roots.end()) {
+            held = std::move(*it);
+            roots.erase(it);
+        }
+        object.scene_ = nullptr;
+    }
+    if (held)
+        graveyard_.push_back(std::move(held));
+}
+
+void World::DestroyComponentNow(Component& c) {
+    if (c.destroyed_)
+        return;
+    Disable(c);
+    c.destroyed_ = true;
+    if (c.created_)
+        c.OnDestroyed();
+    runtime_.Routines().StopAll(&c);
+    auto& list = c.owner_->components_;
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const std::shared_ptr<Component>& p) { return p.get() == &c; });
+    if (it != list.end()) {
+        graveyard_.push_back(std::move(*it));
+        list.erase(it);
+    }
+}
+
+void World::KeepAcrossScenes(GameObject& object) {
+    GameObject& root = object.Root();
+    if (&root != &object)
+        Log::Warning("only a root object can be kept across scenes: keeping {}", root.Name());
+    if (root.destroyed_ || !root.scene_ || root.scene_ == kept_.get())
+        return;
+    auto& roots = root.scene_->roots_;
+    auto it = std::find_if(roots.begin(), roots.end(),
+                           [&](const std::shared_ptr<GameObject>& r) { return r.get() == &root; });
+    if (it == roots.end())
+        return;
+    kept_->roots_.push_back(std::move(*it));
+    roots.erase(it);
+    root.scene_ = kept_.get();
+}
+
+void World::ForEachObject(const std::function<bool(GameObject&)>& visit,
+                          bool includeInactive) const {
+    std::vector<GameObject*> objects;
+    auto walk = [&](const Scene& scene) {
+        for (const auto& root : scene.roots_) {
+            objects.clear();
+            root->CollectSubtree(objects, includeInactive);
+            for (GameObject* o : objects)
+                if (!visit(*o))
+                    return false;
+        }
+        return true;
+    };
+    for (const auto& scene : scenes_)
+        if (!walk(*scene))
+            return;
+    walk(*kept_);
+}
+
+GameObject* World::Find(std::string_view name) const {
+    GameObject* found = nullptr;
+    ForEachObject(
+        [&](GameObject& o) {
+            if (o.name_ != name)
+                return true;
+            found = &o;
+            return false;
+        },
+        false);
+    return found;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    auto it = tags_.find(std::string(tag));
+    if (it == tags_.end())
+        return nullptr;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_)
+            return o;
+    return nullptr;
+}
+
+const std::vector<GameObject*>& World::FindAllWithTag(std::string_view tag) const {
+    static const std::vector<GameObject*> kNone;
+    auto it = tags_.find(std::string(tag));
+    return it == tags_.end() ? kNone : it->second;
+}
+
+Component* World::FindComponent(const TypeInfo& type, bool includeInactive) const {
+    Component* found = nullptr;
+    ForEachObject(
+        [&](GameObject& o) {
+            for (const auto& c : o.components_) {
+                if (c->destroyed_ || !c->Type().IsA(type))
+                    continue;
+                if (!includeInactive && !c->enabled_)
+                    continue;
+                found = c.get();
+                return false;
+            }
+            return true;
+        },
+        includeInactive);
+    return found;
+}
+
+std::vector<Component*> World::FindComponents(const TypeInfo& type, bool includeInactive) const {
+    std::vector<Component*> out;
+    ForEachObject(
+        [&](GameObject& o) {
+            for (const auto& c : o.components_)
+                if (!c->destroyed_ && c->Type().IsA(type) && (includeInactive || c->enabled_))
+                    out.push_back(c.get());
+            return true;
+        },
+        includeInactive);
+    return out;
+}
+
+void World::Invoke(Component& target, std::string_view operation, float delay) {
+    if (!target.Type().FindOperation(operation)) {
+        Log::Warning("Invoke: {} has no operation named {}", target.Type().Name(), operation);
+        return;
+    }
+    calls_.push_back({target.weak_from_this(), &target, std::string(operation),
+                      runtime_.GetTime().GameTime() + std::max(0.0f, delay)});
+}
+
+void World::CancelInvoke(const Component& target, std::string_view operation) {
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
+                                [&](const DelayedCall& c) {
+                                    return c.owner == &target &&
+                                           (operation.empty() || c.operation == operation);
+                                }),
+                 calls_.end());
+}
+
+bool World::IsInvoking(const Component& target, std::string_view operation) const {
+    return std::any_of(calls_.begin(), calls_.end(), [&](const DelayedCall& c) {
+        return c.owner == &target && (operation.empty() || c.operation == operation);
+    });
+}
+
+void World::RunDelayedCalls(double gameTime) {
+    if (calls_.empty())
+        return;
+    std::vector<DelayedCall> due;
+    auto split = std::stable_partition(
+        calls_.begin(), calls_.end(), [&](const DelayedCall& c) { return c.at > gameTime + 1e-9; });
+    due.assign(std::make_move_iterator(split), std::make_move_iterator(calls_.end()));
+    calls_.erase(split, calls_.end());
+    for (auto& call : due) {
+        auto target = call.target.lock();
+        if (!target || target->destroyed_ || !target->owner_->activeInHierarchy_)
+            continue;
+        if (const OperationInfo* op = target->Type().FindOperation(call.operation))
+            op->call(*target, Value{});
+    }
+}
+
+void World::EndOfFrame(double gameTime) {
+    if (!delayed_.empty()) {
+        auto split = std::stable_partition(delayed_.begin(), delayed_.end(), [&](const Delayed& d) {
+            return d.at > gameTime + 1e-9;
+        });
+        for (auto it = split; it != delayed_.end(); ++it)
+            if (auto o = it->object.lock())
+                Destroy(*o);
+        delayed_.erase(split, delayed_.end());
+    }
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        auto objects = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& weak : objects)
+            if (auto o = weak.lock())
+                DestroyNow(*o);
+        auto components = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (auto& weak : components)
+            if (auto c = weak.lock())
+                DestroyComponentNow(*c);
+    }
+    graveyard_.clear();
+}
+
+}  // namespace mirewind::engine

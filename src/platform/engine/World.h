@@ -1,0 +1,153 @@
+#pragma once
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include <functional>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+
+namespace mirewind::engine {
+
+class Runtime;
+
+// Owns every live object through the open scenes, runs their components' lifecycle and
+// keeps the indexes that finding needs. Objects kept across scene changes live in a scene of
+// their own that is never closed.
+class World {
+  public:
+    explicit World(Runtime& runtime);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Runtime& runtime() const { return runtime_; }
+
+    // Scenes, in the order they were opened; the kept scene is not among them.
+    Scene& OpenScene(std::string name);
+    void CloseScene(Scene& scene);
+    const std::vector<std::unique_ptr<Scene>>& Scenes() const { return scenes_; }
+    Scene* ActiveScene() const;
+    Scene& KeptScene() { return *kept_; }
+
+    // A new empty object, a root of the active scene (or of `parent`'s scene under it).
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // Brings detached objects (fresh from a scene file) into the world as roots of `scene`:
+    // every component is created first, then enabled; first-enabled hooks run before the
+    // next frame.
+    void AddRoots(Scene& scene, const std::vector<std::shared_ptr<GameObject>>& roots);
+    // A deep copy of `source` (live or a template): components and their field values go
+    // through the registry; references inside the copied hierarchy point into the copy.
+    GameObject& Instantiate(const GameObject& source, GameObject* parent = nullptr);
+    GameObject& Instantiate(const GameObject& source, const glm::vec3& position,
+                            const glm::quat& rotation, GameObject* parent = nullptr);
+    // A detached copy, for templates and staging; no lifecycle hooks run.
+    static std::shared_ptr<GameObject> Clone(const GameObject& source);
+
+    // At the end of the frame; with a delay, once that many game seconds have passed.
+    void Destroy(GameObject& object, float delay = 0.0f);
+    void Destroy(Component& component);
+    // Before the caller goes on: disabled and destroyed hooks run now; handles go empty.
+    void DestroyImmediate(GameObject& object);
+    void DestroyImmediate(Component& component);
+    // The object (a root) moves to the kept scene and survives scene changes.
+    void KeepAcrossScenes(GameObject& object);
+
+    // Finding, across the open scenes and the kept objects, in hierarchy order.
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    const std::vector<GameObject*>& FindAllWithTag(std::string_view tag) const;
+    Component* FindComponent(const TypeInfo& type, bool includeInactive = false) const;
+    std::vector<Component*> FindComponents(const TypeInfo& type,
+                                           bool includeInactive = false) const;
+    template <typename T>
+    T* FindComponent(bool includeInactive = false) const {
+        return static_cast<T*>(FindComponent(T::StaticType(), includeInactive));
+    }
+    template <typename T>
+    std::vector<T*> FindComponents(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : FindComponents(T::StaticType(), includeInactive))
+            out.push_back(static_cast<T*>(c));
+        return out;
+    }
+    size_t ObjectCount() const { return objectCount_; }
+
+    // Delayed calls of a component's registered operations, in game time.
+    void Invoke(Component& target, std::string_view operation, float delay);
+    void CancelInvoke(const Component& target, std::string_view operation);
+    bool IsInvoking(const Component& target, std::string_view operation) const;
+
+    // Frame passes, called by the runtime in the order documented in Runtime.h.
+    void RunFirstEnabled();
+    void RunFixedStep();
+    void RunFrame();
+    void RunInterface();
+    void RunDelayedCalls(double gameTime);
+    void EndOfFrame(double gameTime);
+
+  private:
+    friend class GameObject;
+    friend class Component;
+
+    enum class Pass { Frame, FixedStep, Interface };
+
+    void Register(GameObject& object, Scene* scene);
+    void Unregister(GameObject& object);
+    void IndexTag(GameObject& object, const std::string& oldTag);
+    void ApplyActivation(GameObject& root);
+    void Wake(Component& c);
+    void Enable(Component& c);
+    void Disable(Component& c);
+    void ComponentAdded(Component& c);
+    void ComponentEnabledChanged(Component& c);
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& c);
+    void ForEachObject(const std::function<bool(GameObject&)>& visit, bool includeInactive) const;
+    void Track(Pass pass, Component& c);
+    void Untrack(Pass pass, Component& c);
+    std::vector<Component*>& List(Pass pass);
+    int& Slot(Pass pass, Component& c);
+    template <typename Hook>
+    void RunPass(Pass pass, Hook hook);
+
+    Runtime& runtime_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    std::unique_ptr<Scene> kept_;
+    std::unordered_map<std::string, std::vector<GameObject*>> tags_;
+    size_t objectCount_ = 0;
+
+    std::vector<std::weak_ptr<Component>> startQueue_;
+    std::vector<std::weak_ptr<Component>> startScratch_;
+    std::vector<Component*> frameList_;
+    std::vector<Component*> fixedList_;
+    std::vector<Component*> interfaceList_;
+    size_t holes_[3] = {0, 0, 0};
+
+    struct Delayed {
+        std::weak_ptr<GameObject> object;
+        double at;
+    };
+    std::vector<Delayed> delayed_;
+    std::vector<std::weak_ptr<GameObject>> destroyQueue_;
+    std::vector<std::weak_ptr<Component>> componentDestroyQueue_;
+    std::vector<std::shared_ptr<void>> graveyard_;
+
+    struct DelayedCall {
+        std::weak_ptr<Component> target;
+        const Component* owner;
+        std::string operation;
+        double at;
+    };
+    std::vector<DelayedCall> calls_;
+};
+
+}  // namespace mirewind::engine
