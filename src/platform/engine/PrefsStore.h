@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace mirewind::engine {
+
+// The engine's persistent key-value store: typed entries held in memory and committed to a
+// SQLite file by Save().
+//
+// - Setters change memory only; getters see the change at once. Save() writes every changed
+//   and deleted entry in one transaction and returns once it is durable (WAL, synchronous
+//   FULL). What was not saved is gone when the process ends; Reload() drops it at once.
+// - Kinds are strict: reading an entry through the getter of another kind returns the default
+//   and logs a warning naming the key. Bool and Int are not converted into each other.
+// - A file that is not a store of ours (not a database, damaged header or pages, another
+//   schema) is logged as an error, renamed to "<file>.damaged-<n>" (never deleted) and replaced
+//   by an empty store. A single stored entry that cannot be read (unknown kind, value of the
+//   wrong type or out of range) is skipped with a warning and left on disk untouched.
+// - When the file cannot be opened or created at all, the store keeps its entries in memory
+//   only: Save() logs an error and returns false, Reload() keeps what memory holds.
+// - A float NaN is kept as SQL NULL, which SQLite turns every NaN into anyway; it reads back as
+//   a quiet NaN.
+//
+// Main thread only.
+class PrefsStore {
+  public:
+    // The numbers are written to the file; never renumber them.
+    enum class Kind { None = 0, Int = 1, Float = 2, Bool = 3, String = 4 };
+
+    explicit PrefsStore(std::filesystem::path file);
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    void SetInt(std::string_view key, int32_t value);
+    int32_t GetInt(std::string_view key, int32_t def = 0) const;
+    void SetFloat(std::string_view key, float value);
+    float GetFloat(std::string_view key, float def = 0.0f) const;
+    void SetBool(std::string_view key, bool value);
+    bool GetBool(std::string_view key, bool def = false) const;
+    void SetString(std::string_view key, std::string value);
+    std::string GetString(std::string_view key, std::string def = "") const;
+
+    bool HasKey(std::string_view key) const;
+    Kind KindOf(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Commits the changes since the last Save; true when there was nothing to write.
+    bool Save();
+    // Replaces memory with what the file holds; false when the file could not be read.
+    bool Reload();
+
+    // Every key, in the order in which it was first written (a key deleted and written again
+    // counts as new).
+    std::vector<std::string> Keys() const;
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    // Alternatives in the order of Kind, so that Kind is the index plus one.
+    using Value = std::variant<int32_t, float, bool, std::string>;
+
+    struct Entry {
+        Value value;
+        int64_t order = 0;
+        bool dirty = false;
+    };
+
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using EntryMap = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
+
+    enum class OpenResult { Ready, Damaged, Unusable };
+
+    void Open();
+    OpenResult TryOpen(std::string& reason);
+    OpenResult PrepareStatements(std::string& reason);
+    bool MoveAside(std::string& aside);
+    void Close();
+    bool Exec(const char* sql, std::string& reason);
+    int ReadAll(EntryMap& entries, int64_t& nextOrder);
+    bool WriteChanges();
+    sqlite3_stmt* UpsertStatement(size_t level);
+    static void BindEntry(sqlite3_stmt* statement, int base, const std::string& key,
+                          const Entry& entry);
+    void Set(std::string_view key, Value value);
+    const Value* Find(std::string_view key, Kind wanted) const;
+
+    std::filesystem::path path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    // Writes of 1, 2, 4 ... 64 rows at once, prepared when first needed.
+    static constexpr size_t kBatchLevels = 7;
+    sqlite3_stmt* upserts_[kBatchLevels] = {};
+    sqlite3_stmt* delete_ = nullptr;
+    sqlite3_stmt* deleteAll_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+
+    EntryMap entries_;
+    // Keys removed since the last Save; a key written again leaves this set.
+    std::unordered_set<std::string, KeyHash, std::equal_to<>> deleted_;
+    bool clearAll_ = false;
+    std::vector<const EntryMap::value_type*> batch_;
+    // Anything to write; Set() of the value an entry already holds leaves it unset.
+    bool changed_ = false;
+    int64_t nextOrder_ = 0;
+};
+
+}  // namespace mirewind::engine

@@ -1,0 +1,541 @@
+#include "platform/engine/PrefsStore.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Log.h"
+
+namespace mirewind::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = PrefsStore::Kind;
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Overwrites part of a file in place, as a torn or scribbled write would.
+void Scribble(const fs::path& file, size_t offset, const std::string& bytes) {
+    std::fstream io(file, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(static_cast<std::streamoff>(offset));
+    io.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void RunSql(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+uint32_t Bits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+class PrefsStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "mirewind-prefs-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        file_ = dir_ / "saves" / "prefs.db";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    fs::path Aside(int n) const {
+        fs::path aside = file_;
+        aside += ".damaged-" + std::to_string(n);
+        return aside;
+    }
+
+    fs::path dir_;
+    fs::path file_;
+    LogCapture log_;
+};
+
+TEST_F(PrefsStoreTest, EveryKindRoundTripsAcrossReopen) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::string binary("a\0b\xff", 4);
+    const std::string big(200000, 'x');
+    struct Case {
+        std::string key;
+        Kind kind;
+        int32_t i = 0;
+        float f = 0.0f;
+        bool b = false;
+        std::string s;
+    };
+    const std::vector<Case> cases = {
+        {"int.max", Kind::Int, std::numeric_limits<int32_t>::max()},
+        {"int.min", Kind::Int, std::numeric_limits<int32_t>::min()},
+        {"int.zero", Kind::Int, 0},
+        {"float.half", Kind::Float, 0, 0.5f},
+        {"float.negzero", Kind::Float, 0, -0.0f},
+        {"float.lowest", Kind::Float, 0, std::numeric_limits<float>::lowest()},
+        {"float.denorm", Kind::Float, 0, std::numeric_limits<float>::denorm_min()},
+        {"float.inf", Kind::Float, 0, -std::numeric_limits<float>::infinity()},
+        {"float.nan", Kind::Float, 0, nan},
+        {"bool.true", Kind::Bool, 0, 0.0f, true},
+        {"bool.false", Kind::Bool, 0, 0.0f, false},
+        {"text.empty", Kind::String, 0, 0.0f, false, ""},
+        {"text.utf8", Kind::String, 0, 0.0f, false, "Davev Eve \xe2\x98\xa0 1,2,3"},
+        {"text.bytes", Kind::String, 0, 0.0f, false, binary},
+        {"text.big", Kind::String, 0, 0.0f, false, big},
+        {"", Kind::Int, 0, 0.0f, false, ""},
+        {std::string("key\0with nul", 12), Kind::Int, 12},
+    };
+    auto write = [&](PrefsStore& store, bool flip) {
+        for (const Case& c : cases) {
+            switch (c.kind) {
+                case Kind::Int:
+                    store.SetInt(c.key, flip ? c.i ^ 1 : c.i);
+                    break;
+                case Kind::Float:
+                    store.SetFloat(c.key, flip ? 1.0f : c.f);
+                    break;
+                case Kind::Bool:
+                    store.SetBool(c.key, flip ? !c.b : c.b);
+                    break;
+                case Kind::String:
+                    store.SetString(c.key, flip ? c.s + "~" : c.s);
+                    break;
+                case Kind::None:
+                    break;
+            }
+        }
+    };
+    std::vector<std::string> order;
+    for (const Case& c : cases)
+        order.push_back(c.key);
+    {
+        // Saved once with other values first, so the second save must overwrite every entry.
+        PrefsStore store(file_);
+        write(store, true);
+        ASSERT_TRUE(store.Save());
+        write(store, false);
+        ASSERT_TRUE(store.Save());
+    }
+    PrefsStore store(file_);
+    EXPECT_EQ(store.Keys(), order);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(store.HasKey(c.key));
+        EXPECT_EQ(store.KindOf(c.key), c.kind);
+        switch (c.kind) {
+            case Kind::Int:
+                EXPECT_EQ(store.GetInt(c.key, -7), c.i);
+                break;
+            case Kind::Float:
+                if (std::isnan(c.f)) {
+                    EXPECT_TRUE(std::isnan(store.GetFloat(c.key)));
+                } else {
+                    EXPECT_EQ(Bits(store.GetFloat(c.key, 9.0f)), Bits(c.f));
+                }
+                break;
+            case Kind::Bool:
+                EXPECT_EQ(store.GetBool(c.key, !c.b), c.b);
+                break;
+            case Kind::String:
+                EXPECT_EQ(store.GetString(c.key, "default"), c.s);
+                break;
+            case Kind::None:
+                break;
+        }
+    }
+    EXPECT_FALSE(store.HasKey("missing"));
+    EXPECT_EQ(store.KindOf("missing"), Kind::None);
+    EXPECT_EQ(store.GetInt("missing", 42), 42);
+    EXPECT_EQ(store.GetString("missing", "none"), "none");
+    EXPECT_EQ(log_.Count(LogLevel::Warning) + log_.Count(LogLevel::Error), 0u);
+}
+
+TEST_F(PrefsStoreTest, UnsavedChangesAreLostOnReloadAndReopen) {
+    auto change = [](PrefsStore& store) {
+        store.SetInt("coins", 999);
+        store.SetString("fresh", "never saved");
+        store.DeleteKey("rank");
+    };
+    auto expectSaved = [](const PrefsStore& store) {
+        EXPECT_EQ(store.GetInt("coins"), 10);
+        EXPECT_FALSE(store.HasKey("fresh"));
+        EXPECT_EQ(store.GetInt("rank"), 3);
+        EXPECT_EQ(store.Keys(), (std::vector<std::string>{"coins", "rank"}));
+    };
+    {
+        PrefsStore store(file_);
+        store.SetInt("coins", 10);
+        store.SetInt("rank", 3);
+        ASSERT_TRUE(store.Save());
+
+        change(store);
+        EXPECT_EQ(store.GetInt("coins"), 999);
+        EXPECT_FALSE(store.HasKey("rank"));
+        ASSERT_TRUE(store.Reload());
+        expectSaved(store);
+
+        change(store);
+        store.DeleteAll();
+    }
+    PrefsStore store(file_);
+    expectSaved(store);
+}
+
+TEST_F(PrefsStoreTest, DeletesAreSaved) {
+    {
+        PrefsStore store(file_);
+        for (const char* key : {"a", "b", "c", "d"})
+            store.SetBool(key, true);
+        ASSERT_TRUE(store.Save());
+        store.DeleteKey("b");
+        store.DeleteKey("never-there");
+        ASSERT_TRUE(store.Save());
+    }
+    {
+        PrefsStore store(file_);
+        EXPECT_EQ(store.Keys(), (std::vector<std::string>{"a", "c", "d"}));
+        store.DeleteAll();
+        EXPECT_TRUE(store.Keys().empty());
+        store.SetInt("c", 5);
+        ASSERT_TRUE(store.Save());
+    }
+    PrefsStore store(file_);
+    EXPECT_EQ(store.Keys(), std::vector<std::string>{"c"});
+    EXPECT_EQ(store.KindOf("c"), Kind::Int);
+    EXPECT_EQ(store.GetInt("c"), 5);
+}
+
+TEST_F(PrefsStoreTest, KeysKeepTheOrderOfFirstWrite) {
+    {
+        PrefsStore store(file_);
+        store.SetInt("a", 1);
+        store.SetInt("b", 1);
+        store.SetInt("c", 1);
+        store.SetInt("a", 2);
+        ASSERT_TRUE(store.Save());
+        // Written again after a delete, "b" is a new entry and goes last, also on disk.
+        store.DeleteKey("b");
+        store.SetString("b", "again");
+        ASSERT_TRUE(store.Save());
+    }
+    PrefsStore store(file_);
+    EXPECT_EQ(store.Keys(), (std::vector<std::string>{"a", "c", "b"}));
+    store.SetInt("d", 1);
+    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(store.Reload());
+    EXPECT_EQ(store.Keys(), (std::vector<std::string>{"a", "c", "b", "d"}));
+}
+
+TEST_F(PrefsStoreTest, ReadingAnotherKindGivesTheDefaultAndWarns) {
+    PrefsStore store(file_);
+    store.SetInt("int", 1);
+    store.SetFloat("float", 1.0f);
+    store.SetBool("bool", true);
+    store.SetString("string", "1");
+
+    struct Read {
+        Kind kind;
+        std::function<bool(const std::string&)> returnsDefault;
+    };
+    const std::vector<Read> reads = {
+        {Kind::Int, [&](const std::string& key) { return store.GetInt(key, -5) == -5; }},
+        {Kind::Float, [&](const std::string& key) { return store.GetFloat(key, -5.0f) == -5.0f; }},
+        {Kind::Bool, [&](const std::string& key) { return store.GetBool(key, false) == false; }},
+        {Kind::String, [&](const std::string& key) { return store.GetString(key, "d") == "d"; }},
+    };
+    for (const std::string key : {"int", "float", "bool", "string"}) {
+        for (const Read& read : reads) {
+            if (read.kind == store.KindOf(key))
+                continue;
+            SCOPED_TRACE(key + " read as kind " + std::to_string(static_cast<int>(read.kind)));
+            log_.Clear();
+            EXPECT_TRUE(read.returnsDefault(key));
+            EXPECT_TRUE(log_.Contains(LogLevel::Warning, "'" + key + "'"));
+        }
+    }
+    // A mismatched read changes nothing stored.
+    EXPECT_EQ(store.GetInt("int"), 1);
+    EXPECT_EQ(store.KindOf("bool"), Kind::Bool);
+}
+
+TEST_F(PrefsStoreTest, FailedSaveKeepsTheChangesForTheNextSave) {
+    PrefsStore store(file_);
+    store.SetInt("coins", 1);
+    store.SetInt("rank", 1);
+    ASSERT_TRUE(store.Save());
+    store.SetInt("coins", 2);
+    store.DeleteKey("rank");
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    log_.Clear();
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(log_.Contains(LogLevel::Error, file_.string()));
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(store.Save());
+    PrefsStore reopened(file_);
+    EXPECT_EQ(reopened.GetInt("coins"), 2);
+    EXPECT_FALSE(reopened.HasKey("rank"));
+}
+
+TEST_F(PrefsStoreTest, ReloadReadsWhatAnotherStoreSaved) {
+    PrefsStore reader(file_);
+    PrefsStore writer(file_);
+    writer.SetInt("coins", 7);
+    ASSERT_TRUE(writer.Save());
+    EXPECT_FALSE(reader.HasKey("coins"));
+    ASSERT_TRUE(reader.Reload());
+    EXPECT_EQ(reader.GetInt("coins"), 7);
+}
+
+// Each case leaves something at the store's path that must not be read as preferences.
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+};
+
+class PrefsStoreDamageTest : public PrefsStoreTest, public ::testing::WithParamInterface<Damage> {};
+
+void MakeStore(const fs::path& file) {
+    PrefsStore store(file);
+    for (int i = 0; i < 300; ++i)
+        store.SetString("entry." + std::to_string(i), std::string(40, 'v'));
+    ASSERT_TRUE(store.Save());
+}
+
+const Damage kDamages[] = {
+    {"Garbage", [](const fs::path& f) { WriteBytes(f, std::string(5000, '\x5a') + "end"); }},
+    {"ShortGarbage", [](const fs::path& f) { WriteBytes(f, "not a db"); }},
+    {"BrokenHeader",
+     [](const fs::path& f) {
+         MakeStore(f);
+         Scribble(f, 0, std::string(16, '\0'));
+     }},
+    {"BrokenPage",
+     [](const fs::path& f) {
+         MakeStore(f);
+         Scribble(f, 4096, std::string(4096, '\x7e'));
+     }},
+    {"ForeignDatabase",
+     [](const fs::path& f) { RunSql(f, "CREATE TABLE scores(x); INSERT INTO scores VALUES(1);"); }},
+    {"OurMarksOtherTable",
+     [](const fs::path& f) {
+         RunSql(f,
+                "CREATE TABLE other(x); PRAGMA application_id = 1297567814;"
+                "PRAGMA user_version = 1;");
+     }},
+};
+
+TEST_P(PrefsStoreDamageTest, IsMovedAsideAndTheStoreStartsEmpty) {
+    fs::create_directories(file_.parent_path());
+    GetParam().make(file_);
+    ASSERT_TRUE(fs::exists(file_));
+    // An earlier copy that was moved aside must survive.
+    WriteBytes(Aside(1), "older damage");
+    const std::string before = ReadBytes(file_);
+    log_.Clear();
+    {
+        PrefsStore store(file_);
+        EXPECT_TRUE(log_.Contains(LogLevel::Error, file_.string())) << "no error naming the file";
+        EXPECT_TRUE(store.Keys().empty());
+        EXPECT_EQ(ReadBytes(Aside(1)), "older damage");
+        ASSERT_TRUE(fs::exists(Aside(2)));
+        EXPECT_TRUE(ReadBytes(Aside(2)) == before) << "the moved file differs from the damaged one";
+
+        store.SetInt("coins", 3);
+        EXPECT_TRUE(store.Save());
+    }
+    log_.Clear();
+    PrefsStore store(file_);
+    EXPECT_EQ(store.GetInt("coins"), 3);
+    EXPECT_EQ(log_.Count(LogLevel::Error), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PrefsStoreDamageTest, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<Damage>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(PrefsStoreTest, UnreadableEntriesAreSkippedAndKept) {
+    {
+        PrefsStore store(file_);
+        store.SetInt("good", 1);
+        store.SetInt("bad.kind", 1);
+        ASSERT_TRUE(store.Save());
+    }
+    RunSql(file_,
+           "UPDATE entries SET kind = 9 WHERE key = 'bad.kind';"
+           "INSERT INTO entries VALUES('bad.text-int', 1, 'seven', 5);"
+           "INSERT INTO entries VALUES('bad.wide-int', 1, 4294967296, 6);"
+           "INSERT INTO entries VALUES('bad.bool', 3, 2, 7);"
+           "INSERT INTO entries VALUES('bad.float', 2, 1e300, 8);"
+           "INSERT INTO entries VALUES('bad.string', 4, x'00', 9);"
+           "INSERT INTO entries VALUES('bad.order', 1, 1, 'first');");
+    log_.Clear();
+    PrefsStore store(file_);
+    EXPECT_EQ(store.Keys(), std::vector<std::string>{"good"});
+    for (const char* key : {"bad.kind", "bad.text-int", "bad.wide-int", "bad.bool", "bad.float",
+                            "bad.string", "bad.order"}) {
+        EXPECT_TRUE(log_.Contains(LogLevel::Warning, std::string("'") + key + "'")) << key;
+    }
+    EXPECT_FALSE(fs::exists(Aside(1)));
+
+    // Saving other entries leaves them alone; writing or deleting such a key replaces it.
+    store.SetInt("good", 2);
+    store.SetBool("bad.bool", true);
+    store.DeleteKey("bad.kind");
+    ASSERT_TRUE(store.Save());
+    log_.Clear();
+    ASSERT_TRUE(store.Reload());
+    EXPECT_EQ(store.Keys(), (std::vector<std::string>{"good", "bad.bool"}));
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, "'bad.string'"));
+    EXPECT_FALSE(log_.Contains("'bad.kind'"));
+}
+
+TEST_F(PrefsStoreTest, UnusablePathKeepsEntriesInMemory) {
+    fs::create_directories(dir_);
+    WriteBytes(dir_ / "blocker", "a file where a folder should be");
+    fs::create_directories(dir_ / "folder");
+    const std::vector<fs::path> paths = {dir_ / "blocker" / "prefs.db", dir_ / "folder", ""};
+    for (const fs::path& path : paths) {
+        SCOPED_TRACE(path.string());
+        log_.Clear();
+        PrefsStore store(path);
+        EXPECT_TRUE(log_.Contains(LogLevel::Error, path.string()));
+        EXPECT_EQ(store.Path(), path);
+        store.SetInt("coins", 4);
+        EXPECT_EQ(store.GetInt("coins"), 4);
+        log_.Clear();
+        EXPECT_FALSE(store.Save());
+        EXPECT_TRUE(log_.Contains(LogLevel::Error, path.string()));
+        EXPECT_FALSE(store.Reload());
+        EXPECT_EQ(store.GetInt("coins"), 4);
+    }
+    EXPECT_EQ(ReadBytes(dir_ / "blocker"), "a file where a folder should be");
+    EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+}
+
+// The child of the crash test: commits generation after generation of a set of entries and
+// reports each generation on the pipe once Save() has returned. It never returns.
+constexpr int kGenerationEntries = 24;
+
+[[noreturn]] void CommitGenerations(const fs::path& file, int reportFd) {
+    PrefsStore store(file);
+    int32_t generation = store.GetInt("gen.0");
+    for (;;) {
+        ++generation;
+        for (int i = 0; i < kGenerationEntries; ++i) {
+            store.SetInt("gen." + std::to_string(i), generation);
+        }
+        store.SetString("gen.text", std::to_string(generation));
+        store.SetFloat("gen.float", static_cast<float>(generation));
+        if (!store.Save())
+            _exit(3);
+        if (write(reportFd, &generation, sizeof generation) != sizeof generation)
+            _exit(4);
+    }
+}
+
+// Reads the next report; empty once the child is gone. The poll limit only turns a hung child
+// into a failure instead of a hung test.
+std::optional<int32_t> ReadReport(int fd) {
+    int32_t generation = 0;
+    size_t got = 0;
+    while (got < sizeof generation) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 60000) == 0) {
+            ADD_FAILURE() << "no report from the child within a minute";
+            return std::nullopt;
+        }
+        ssize_t n = read(fd, reinterpret_cast<char*>(&generation) + got, sizeof generation - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        got += static_cast<size_t>(n);
+    }
+    return generation;
+}
+
+TEST_F(PrefsStoreTest, CommitSurvivesKillAtAnyPoint) {
+    int32_t reported = 0;
+    for (int killAfter : {1, 2, 3, 5, 8, 13, 21, 34, 55, 89}) {
+        SCOPED_TRACE("killed after " + std::to_string(killAfter) + " reports");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            CommitGenerations(file_, fds[1]);
+        }
+        close(fds[1]);
+        for (int seen = 0; seen < killAfter; ++seen) {
+            std::optional<int32_t> generation = ReadReport(fds[0]);
+            if (!generation)
+                break;
+            reported = *generation;
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        // Reports the child wrote before it died still count as committed.
+        while (std::optional<int32_t> generation = ReadReport(fds[0]))
+            reported = *generation;
+        close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the child stopped by itself, exit status " << WEXITSTATUS(status);
+
+        log_.Clear();
+        PrefsStore store(file_);
+        EXPECT_EQ(log_.Count(LogLevel::Error), 0u);
+        const int32_t stored = store.GetInt("gen.0");
+        // At most the one commit that finished before the child could report it.
+        EXPECT_GE(stored, reported);
+        EXPECT_LE(stored, reported + 1);
+        for (int i = 1; i < kGenerationEntries; ++i) {
+            EXPECT_EQ(store.GetInt("gen." + std::to_string(i)), stored) << "entry " << i;
+        }
+        EXPECT_EQ(store.GetString("gen.text"), std::to_string(stored));
+        EXPECT_EQ(store.GetFloat("gen.float"), static_cast<float>(stored));
+        EXPECT_EQ(store.Keys().size(), static_cast<size_t>(kGenerationEntries + 2));
+        reported = stored;
+    }
+    EXPECT_FALSE(fs::exists(Aside(1)));
+}
+
+}  // namespace
+}  // namespace mirewind::engine
