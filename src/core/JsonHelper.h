@@ -12,7 +12,7 @@ namespace mirewind {
 // The comma-list codec with which the progress record stores its lists: cut at every ",",
 // no quoting, no trimming. A string that holds a comma does not survive a join and a split.
 class JsonHelper {
-public:
+  public:
     JsonHelper() = delete;
 
     // Missing or empty text: an empty list. A piece that is not a 32-bit integer (an empty

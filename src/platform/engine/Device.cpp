@@ -5,6 +5,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/ui/RectTransform.h"
 
 namespace mirewind::engine {
 
@@ -41,6 +42,8 @@ SystemLanguage Device::ParseLanguage(const std::string& name) {
 void Device::SetScreenSize(int width, int height) {
     screenWidth_ = std::max(1, width);
     screenHeight_ = std::max(1, height);
+    RectTransform::SetScreenSize(static_cast<float>(screenWidth_),
+                                 static_cast<float>(screenHeight_));
 }
 
 void Device::Configure(const Settings& s) {

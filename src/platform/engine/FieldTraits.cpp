@@ -1,5 +1,7 @@
 #include "platform/engine/FieldTraits.h"
 
+#include <cmath>
+
 #include "platform/engine/Registry.h"
 
 namespace mirewind::engine {
@@ -18,9 +20,27 @@ void Expected(ReadContext& ctx, const std::string& path, std::string_view what,
     ctx.Error(path, "expected " + std::string(what) + ", found " + Describe(j));
 }
 
+bool IntegerIn(const nlohmann::json& j, std::int64_t lo, std::int64_t hi) {
+    if (j.is_number_unsigned())
+        return hi >= 0 && j.get<std::uint64_t>() <= static_cast<std::uint64_t>(hi);
+    if (!j.is_number_integer())
+        return false;
+    auto v = j.get<std::int64_t>();
+    return v >= lo && v <= hi;
+}
+
+bool FitsFloat(const nlohmann::json& j) {
+    return std::isfinite(static_cast<float>(j.get<double>()));
+}
+
 bool ReadNumbers(const nlohmann::json& j, float* out, size_t count, ReadContext& ctx,
                  const std::string& path, std::string_view what) {
     static constexpr const char* kAxes[] = {"x", "y", "z", "w"};
+    auto outOfRange = [&] {
+        ctx.Error(path,
+                  std::string(what) + " with a number out of the range of a float: " + Describe(j));
+        return false;
+    };
     if (j.is_array() && j.size() == count) {
         for (size_t i = 0; i < count; ++i) {
             if (!j[i].is_number()) {
@@ -28,6 +48,8 @@ bool ReadNumbers(const nlohmann::json& j, float* out, size_t count, ReadContext&
                          j);
                 return false;
             }
+            if (!FitsFloat(j[i]))
+                return outOfRange();
             out[i] = j[i].get<float>();
         }
         return true;
@@ -39,6 +61,8 @@ bool ReadNumbers(const nlohmann::json& j, float* out, size_t count, ReadContext&
                 Expected(ctx, path, std::string(what) + " {x, y, ...}", j);
                 return false;
             }
+            if (!FitsFloat(*it))
+                return outOfRange();
             out[i] = it->get<float>();
         }
         if (j.size() != count) {

@@ -37,6 +37,10 @@ void Expected(ReadContext& ctx, const std::string& path, std::string_view what,
               const nlohmann::json& j);
 bool ReadNumbers(const nlohmann::json& j, float* out, size_t count, ReadContext& ctx,
                  const std::string& path, std::string_view what);
+// A JSON number that becomes a finite float.
+bool FitsFloat(const nlohmann::json& j);
+// A JSON integer within [lo, hi], whether the parser held it signed or unsigned.
+bool IntegerIn(const nlohmann::json& j, std::int64_t lo, std::int64_t hi);
 glm::quat QuatFromEulerDegrees(const glm::vec3& euler);
 glm::vec3 EulerDegreesFromQuat(const glm::quat& q);
 bool ReadColor(const nlohmann::json& j, Color& out);
@@ -57,10 +61,9 @@ struct FieldTraits<int> {
     static std::string Name() { return "integer"; }
     static void Read(int& v, const nlohmann::json& j, ReadContext& ctx, const std::string& path) {
         if (j.is_number_integer()) {
-            auto wide = j.get<std::int64_t>();
-            if (wide >= std::numeric_limits<int>::min() &&
-                wide <= std::numeric_limits<int>::max()) {
-                v = static_cast<int>(wide);
+            if (fields::IntegerIn(j, std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max())) {
+                v = j.get<int>();
                 return;
             }
             ctx.Error(path, "integer out of the 32-bit range: " + fields::Describe(j));
@@ -78,6 +81,10 @@ struct FieldTraits<float> {
     static std::string Name() { return "number"; }
     static void Read(float& v, const nlohmann::json& j, ReadContext& ctx, const std::string& path) {
         if (j.is_number()) {
+            if (!fields::FitsFloat(j)) {
+                ctx.Error(path, "number out of the range of a float: " + fields::Describe(j));
+                return;
+            }
             v = j.get<float>();
             return;
         }
@@ -181,6 +188,18 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static std::string Name() { return "enumeration"; }
     static void Read(E& v, const nlohmann::json& j, ReadContext& ctx, const std::string& path) {
         if (j.is_number_integer()) {
+            // A named enumeration has exactly its named values; game code switches on them.
+            std::int64_t lo = std::numeric_limits<int>::min();
+            std::int64_t hi = std::numeric_limits<int>::max();
+            if constexpr (EnumNames<E>::kDefined) {
+                lo = 0;
+                hi = static_cast<std::int64_t>(EnumNames<E>::kNames.size()) - 1;
+            }
+            if (!fields::IntegerIn(j, lo, hi)) {
+                ctx.Error(path, "no enumeration value " + j.dump() + "; the values go from " +
+                                    std::to_string(lo) + " to " + std::to_string(hi));
+                return;
+            }
             v = static_cast<E>(j.get<int>());
             return;
         }

@@ -127,6 +127,10 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
         Log::Error("{} cannot become a child of its own descendant {}", Path(), parent->Path());
         return;
     }
+    if (parent && parent->destroyed_) {
+        Log::Error("{} cannot become a child of the destroyed {}", Path(), parent->Path());
+        return;
+    }
     if (parent && parent->world_ != world_) {
         Log::Error("{} and {} do not belong to the same world", Path(), parent->Path());
         return;

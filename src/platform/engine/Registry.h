@@ -27,6 +27,10 @@ class Registry {
 
     template <typename T>
     TypeInfo& Declare(const char* name, void (*describe)(TypeBuilder<T>&));
+    // The type's entry with its name, base and factory, but no fields yet: MW_REGISTER
+    // describes it once the entry exists, so that a type may name itself in its fields.
+    template <typename T>
+    TypeInfo& DeclareType(const char* name);
 
   private:
     TypeInfo& Add(std::string name, const TypeInfo* base);
@@ -191,7 +195,7 @@ class TypeBuilder {
 };
 
 template <typename T>
-TypeInfo& Registry::Declare(const char* name, void (*describe)(TypeBuilder<T>&)) {
+TypeInfo& Registry::DeclareType(const char* name) {
     const TypeInfo* base = nullptr;
     if constexpr (detail::HasSuper<T>) {
         if constexpr (!std::is_same_v<typename T::Super, Reflected>)
@@ -201,6 +205,12 @@ TypeInfo& Registry::Declare(const char* name, void (*describe)(TypeBuilder<T>&))
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info.factory_ = [] { return std::static_pointer_cast<Reflected>(std::make_shared<T>()); };
     }
+    return info;
+}
+
+template <typename T>
+TypeInfo& Registry::Declare(const char* name, void (*describe)(TypeBuilder<T>&)) {
+    TypeInfo& info = DeclareType<T>(name);
     TypeBuilder<T> builder(info);
     describe(builder);
     return info;
@@ -209,13 +219,20 @@ TypeInfo& Registry::Declare(const char* name, void (*describe)(TypeBuilder<T>&))
 }  // namespace mirewind::engine
 
 // Registers a class (declared with MW_REFLECTED) in the registry; the block that follows
-// describes it through `type` (fields, operations, routines, step metadata).
-#define MW_REGISTER(Class)                                                                        \
-    static void MwDescribe_##Class(::mirewind::engine::TypeBuilder<Class>& type);                 \
-    const ::mirewind::engine::TypeInfo& Class::StaticType() {                                     \
-        static const ::mirewind::engine::TypeInfo& info =                                         \
-            ::mirewind::engine::Registry::Instance().Declare<Class>(#Class, &MwDescribe_##Class); \
-        return info;                                                                              \
-    }                                                                                             \
-    [[maybe_unused]] static const bool mwRegistered_##Class = (Class::StaticType(), true);        \
+// describes it through `type` (fields, operations, routines, step metadata). The entry exists
+// before it is described, so a field may refer to its own type or to a type that refers back.
+#define MW_REGISTER(Class)                                                                 \
+    static void MwDescribe_##Class(::mirewind::engine::TypeBuilder<Class>& type);          \
+    const ::mirewind::engine::TypeInfo& Class::StaticType() {                              \
+        static ::mirewind::engine::TypeInfo& info =                                        \
+            ::mirewind::engine::Registry::Instance().DeclareType<Class>(#Class);           \
+        static bool described = false;                                                     \
+        if (!described) {                                                                  \
+            described = true;                                                              \
+            ::mirewind::engine::TypeBuilder<Class> builder(info);                          \
+            MwDescribe_##Class(builder);                                                   \
+        }                                                                                  \
+        return info;                                                                       \
+    }                                                                                      \
+    [[maybe_unused]] static const bool mwRegistered_##Class = (Class::StaticType(), true); \
     static void MwDescribe_##Class([[maybe_unused]] ::mirewind::engine::TypeBuilder<Class>& type)

@@ -56,7 +56,11 @@ class Routine {
     // Awaiting a routine inside another runs it as a child; the parent goes on when it ends.
     bool await_ready() const noexcept { return !handle_ || handle_.done(); }
     std::coroutine_handle<> await_suspend(Handle parent) noexcept;
-    void await_resume() const {}
+    // An error that ended the child goes on up through the parent.
+    void await_resume() const {
+        if (handle_ && handle_.promise().error)
+            std::rethrow_exception(handle_.promise().error);
+    }
 
   private:
     void Release() {
@@ -79,6 +83,8 @@ struct RoutineTask {
     WaitKind wait = WaitKind::None;
     double amount = 0.0;
     double wakeAt = 0.0;
+    // The frame in which the current wait began; a wait never ends in that same frame.
+    std::int64_t armedFrame = 0;
     std::function<bool()> until;
     bool stopped = false;
     bool running = false;

@@ -57,12 +57,13 @@ void RoutineScheduler::Step(RoutineTask& task) {
 }
 
 void RoutineScheduler::Arm(RoutineTask& task) {
+    task.armedFrame = Frame();
     switch (task.wait) {
         case WaitKind::GameSeconds:
-            task.wakeAt = gameTime_ + task.amount;
+            task.wakeAt = GameTime() + task.amount;
             break;
         case WaitKind::RealSeconds:
-            task.wakeAt = realTime_ + task.amount;
+            task.wakeAt = RealTime() + task.amount;
             break;
         default:
             break;
@@ -72,11 +73,13 @@ void RoutineScheduler::Arm(RoutineTask& task) {
 void RoutineScheduler::Resume(double gameTime, double realTime) {
     gameTime_ = gameTime;
     realTime_ = realTime;
+    ++passes_;
+    const std::int64_t frame = Frame();
     // Routines started during this pass have already run up to their first wait.
     const size_t count = tasks_.size();
     for (size_t i = 0; i < count; ++i) {
         RoutineTask& task = *tasks_[i];
-        if (task.stopped)
+        if (task.stopped || task.armedFrame >= frame)
             continue;
         bool ready = false;
         switch (task.wait) {
@@ -85,10 +88,10 @@ void RoutineScheduler::Resume(double gameTime, double realTime) {
                 ready = true;
                 break;
             case WaitKind::GameSeconds:
-                ready = gameTime_ >= task.wakeAt - 1e-9;
+                ready = GameTime() >= task.wakeAt - 1e-9;
                 break;
             case WaitKind::RealSeconds:
-                ready = realTime_ >= task.wakeAt - 1e-9;
+                ready = RealTime() >= task.wakeAt - 1e-9;
                 break;
             case WaitKind::Until:
                 ready = !task.until || task.until();

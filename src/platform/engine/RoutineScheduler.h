@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/Routine.h"
+#include "platform/engine/Time.h"
 
 namespace mirewind::engine {
 
@@ -15,10 +16,14 @@ struct RoutineHandle {
 };
 
 // Runs routines. A started routine runs at once up to its first wait; the routine pass of each
-// frame resumes those whose wait is over, in the order they were started.
+// frame resumes those whose wait is over, in the order they were started. A wait is measured
+// from the moment it begins and never ends in the frame it began in.
 class RoutineScheduler {
   public:
+    // Without a clock, time is what the last Resume was told and each Resume is a frame.
     RoutineScheduler() = default;
+    // Waits begun between passes (in a component's hooks) are measured on `clock`.
+    explicit RoutineScheduler(const Time& clock) : clock_(&clock) {}
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -39,8 +44,14 @@ class RoutineScheduler {
     void Arm(RoutineTask& task);
     void Compact();
 
+    std::int64_t Frame() const { return clock_ ? clock_->FrameCount() : passes_; }
+    double GameTime() const { return clock_ ? clock_->GameTime() : gameTime_; }
+    double RealTime() const { return clock_ ? clock_->RealTimeSinceStart() : realTime_; }
+
     std::vector<std::unique_ptr<RoutineTask>> tasks_;
     std::uint64_t nextId_ = 1;
+    const Time* clock_ = nullptr;
+    std::int64_t passes_ = 0;
     double gameTime_ = 0.0;
     double realTime_ = 0.0;
     bool dirty_ = false;

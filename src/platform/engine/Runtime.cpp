@@ -26,7 +26,7 @@ Runtime::Runtime(Settings settings) : settings_(std::move(settings)) {
     random_.Seed(static_cast<std::uint64_t>(settings_.GetInt("run.seed", 1)));
     time_.SetFrameTime(settings_.GetFloat("run.frameTime", 1.0f / 60.0f));
     time_.SetFixedDeltaTime(settings_.GetFloat("run.fixedStep", 0.02f));
-    routines_ = std::make_unique<RoutineScheduler>();
+    routines_ = std::make_unique<RoutineScheduler>(time_);
     loader_ = std::make_unique<SceneLoader>(*this);
     world_ = std::make_unique<World>(*this);
     scenes_ = std::make_unique<SceneManager>(*this);

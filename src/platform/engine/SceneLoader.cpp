@@ -153,6 +153,11 @@ class LoadContext : public ReadContext {
             fields::Expected(*this, path, "a list of components", list);
             return;
         }
+        // On a template's copy, the n-th listed component of a type changes the n-th one the
+        // template gave it; the rest are added.
+        std::vector<Component*> inherited;
+        for (const auto& c : object.Components())
+            inherited.push_back(c.get());
         for (size_t i = 0; i < list.size(); ++i) {
             const auto& c = list[i];
             std::string at = fields::Child(path, i);
@@ -166,9 +171,15 @@ class LoadContext : public ReadContext {
                 Error(fields::Child(at, "type"), "unknown component type \"" + typeName + "\"");
                 continue;
             }
-            // On a template's copy, a listed component changes the one that is there.
-            Component* component = object.GetComponent(*type);
-            if (!component || &component->Type() != type)
+            Component* component = nullptr;
+            for (Component*& candidate : inherited) {
+                if (candidate && &candidate->Type() == type) {
+                    component = candidate;
+                    candidate = nullptr;
+                    break;
+                }
+            }
+            if (!component)
                 component = object.AddComponent(*type);
             if (!component)
                 continue;

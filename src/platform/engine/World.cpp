@@ -25,9 +25,16 @@ Scene& World::OpenScene(std::string name) {
 }
 
 void World::CloseScene(Scene& scene) {
-    auto roots = scene.roots_;
-    for (auto& root : roots)
-        DestroyNow(*root);
+    // Destroyed hooks may create objects, and those land in this scene: they go with it. An
+    // object that keeps respawning itself from its hook is dropped without hooks after a while.
+    constexpr int kRoundsWithHooks = 8;
+    for (int round = 0; !scene.roots_.empty(); ++round) {
+        if (round == kRoundsWithHooks)
+            Log::Warning("scene {}: objects created while it closed were dropped", scene.name_);
+        auto roots = scene.roots_;
+        for (auto& root : roots)
+            DestroyNow(*root, round < kRoundsWithHooks);
+    }
     auto it = std::find_if(scenes_.begin(), scenes_.end(),
                            [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; });
     if (it != scenes_.end()) {
@@ -331,25 +338,32 @@ std::shared_ptr<GameObject> World::Clone(const GameObject& source) {
     return root;
 }
 
-GameObject& World::Instantiate(const GameObject& source, GameObject* parent) {
-    return Instantiate(source, source.transform().LocalPosition(),
-                       source.transform().LocalRotation(), parent);
-}
-
-GameObject& World::Instantiate(const GameObject& source, const glm::vec3& position,
-                               const glm::quat& rotation, GameObject* parent) {
-    auto copy = Clone(source);
+GameObject& World::Place(std::shared_ptr<GameObject> copy, GameObject* parent) {
     GameObject& ref = *copy;
     if (parent && parent->world_ == this && !parent->destroyed_) {
-        parent->Adopt(copy, parent->children_.size());
+        parent->Adopt(std::move(copy), parent->children_.size());
         Register(ref, nullptr);
     } else {
         Scene* scene = ActiveScene();
         if (!scene)
             scene = &OpenScene("Untitled");
-        scene->roots_.push_back(copy);
+        scene->roots_.push_back(std::move(copy));
         Register(ref, scene);
     }
+    return ref;
+}
+
+// Under a parent the copy keeps the source's local layout, as a template laid out for its
+// parent expects.
+GameObject& World::Instantiate(const GameObject& source, GameObject* parent) {
+    GameObject& ref = Place(Clone(source), parent);
+    ApplyActivation(ref);
+    return ref;
+}
+
+GameObject& World::Instantiate(const GameObject& source, const glm::vec3& position,
+                               const glm::quat& rotation, GameObject* parent) {
+    GameObject& ref = Place(Clone(source), parent);
     ref.transform().SetPosition(position);
     ref.transform().SetRotation(rotation);
     ApplyActivation(ref);
@@ -384,21 +398,31 @@ void World::DestroyImmediate(Component& component) {
     DestroyComponentNow(component);
 }
 
-void World::DestroyNow(GameObject& object) {
+void World::DestroyNow(GameObject& object, bool runHooks) {
     if (object.destroyed_)
         return;
     std::vector<GameObject*> subtree;
     object.CollectSubtree(subtree, true);
-    for (GameObject* o : subtree)
-        for (size_t i = 0; i < o->components_.size(); ++i)
-            Disable(*o->components_[i]);
+    for (GameObject* o : subtree) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (runHooks) {
+                Disable(c);
+            } else if (c.live_) {
+                c.live_ = false;
+                Untrack(Pass::Frame, c);
+                Untrack(Pass::FixedStep, c);
+                Untrack(Pass::Interface, c);
+            }
+        }
+    }
     for (GameObject* o : subtree) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
             if (c.destroyed_)
                 continue;
             c.destroyed_ = true;
-            if (c.created_)
+            if (c.created_ && runHooks)
                 c.OnDestroyed();
             runtime_.Routines().StopAll(&c);
         }
@@ -502,10 +526,15 @@ GameObject* World::FindWithTag(std::string_view tag) const {
     return nullptr;
 }
 
-const std::vector<GameObject*>& World::FindAllWithTag(std::string_view tag) const {
-    static const std::vector<GameObject*> kNone;
+std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
     auto it = tags_.find(std::string(tag));
-    return it == tags_.end() ? kNone : it->second;
+    if (it == tags_.end())
+        return out;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_)
+            out.push_back(o);
+    return out;
 }
 
 Component* World::FindComponent(const TypeInfo& type, bool includeInactive) const {
@@ -549,12 +578,13 @@ void World::Invoke(Component& target, std::string_view operation, float delay) {
 }
 
 void World::CancelInvoke(const Component& target, std::string_view operation) {
-    calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
-                                [&](const DelayedCall& c) {
-                                    return c.owner == &target &&
-                                           (operation.empty() || c.operation == operation);
-                                }),
-                 calls_.end());
+    auto matches = [&](const DelayedCall& c) {
+        return c.owner == &target && (operation.empty() || c.operation == operation);
+    };
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), matches), calls_.end());
+    for (auto& call : dueCalls_)
+        if (matches(call))
+            call.target.reset();
 }
 
 bool World::IsInvoking(const Component& target, std::string_view operation) const {
@@ -566,18 +596,20 @@ bool World::IsInvoking(const Component& target, std::string_view operation) cons
 void World::RunDelayedCalls(double gameTime) {
     if (calls_.empty())
         return;
-    std::vector<DelayedCall> due;
     auto split = std::stable_partition(
         calls_.begin(), calls_.end(), [&](const DelayedCall& c) { return c.at > gameTime + 1e-9; });
-    due.assign(std::make_move_iterator(split), std::make_move_iterator(calls_.end()));
+    dueCalls_.assign(std::make_move_iterator(split), std::make_move_iterator(calls_.end()));
     calls_.erase(split, calls_.end());
-    for (auto& call : due) {
-        auto target = call.target.lock();
+    // By index and by copy: a call may cancel the ones after it or invoke new ones.
+    for (size_t i = 0; i < dueCalls_.size(); ++i) {
+        auto target = dueCalls_[i].target.lock();
         if (!target || target->destroyed_ || !target->owner_->activeInHierarchy_)
             continue;
-        if (const OperationInfo* op = target->Type().FindOperation(call.operation))
+        const std::string operation = dueCalls_[i].operation;
+        if (const OperationInfo* op = target->Type().FindOperation(operation))
             op->call(*target, Value{});
     }
+    dueCalls_.clear();
 }
 
 void World::EndOfFrame(double gameTime) {

@@ -64,7 +64,8 @@ class World {
     // Finding, across the open scenes and the kept objects, in hierarchy order.
     GameObject* Find(std::string_view name) const;
     GameObject* FindWithTag(std::string_view tag) const;
-    const std::vector<GameObject*>& FindAllWithTag(std::string_view tag) const;
+    // The active objects with the tag; a copy, so the caller may destroy or retag them.
+    std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
     Component* FindComponent(const TypeInfo& type, bool includeInactive = false) const;
     std::vector<Component*> FindComponents(const TypeInfo& type,
                                            bool includeInactive = false) const;
@@ -109,7 +110,9 @@ class World {
     void Disable(Component& c);
     void ComponentAdded(Component& c);
     void ComponentEnabledChanged(Component& c);
-    void DestroyNow(GameObject& object);
+    GameObject& Place(std::shared_ptr<GameObject> copy, GameObject* parent);
+    // Without hooks, the object only leaves the world: for what a closing scene cannot end.
+    void DestroyNow(GameObject& object, bool runHooks = true);
     void DestroyComponentNow(Component& c);
     void ForEachObject(const std::function<bool(GameObject&)>& visit, bool includeInactive) const;
     void Track(Pass pass, Component& c);
@@ -148,6 +151,8 @@ class World {
         double at;
     };
     std::vector<DelayedCall> calls_;
+    // The calls of the running delayed-call pass; a cancel reaches them too.
+    std::vector<DelayedCall> dueCalls_;
 };
 
 }  // namespace mirewind::engine
