@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+#include "platform/framework/Action.h"
+#include "platform/framework/ActionParameter.h"
+
+namespace mirewind::engine {
+class Runtime;
+}
+
+namespace mirewind::framework {
+
+class ActionListAsset;
+class Cutscene;
+
+// Runs action lists (a runtime service). A list starts at once: its steps run in the call
+// that starts it until one asks to wait; from then on the runner takes it up again at the
+// start of each frame (the BeforeFrame phase), in the order the lists were started, once
+// the wait is over in game time.
+//
+// While any list that blocks gameplay runs, the game is in the cutscene state.
+//
+// Skipping a list calls Skip on its steps in order from the one in hand, steps still running
+// beside the list first, and follows the branches of checks, all at once.
+//
+// A list that goes round without waiting is held to kMaxStepsPerFrame steps in a frame (with
+// a warning) and goes on in the next; lists that start one another without waiting are
+// started kMaxNesting deep at most in one call, the deeper ones begin in the next frame.
+class ActionRunner {
+  public:
+    using RunId = std::uint64_t;  // 0: no run
+    static constexpr int kMaxStepsPerFrame = 1000;
+    static constexpr int kMaxNesting = 32;
+
+    explicit ActionRunner(engine::Runtime& runtime);
+    ~ActionRunner();
+    ActionRunner(const ActionRunner&) = delete;
+    ActionRunner& operator=(const ActionRunner&) = delete;
+
+    // The runner of Runtime::Current().
+    static ActionRunner& Get();
+
+    // `values` are laid over the list's declared parameters (ActionList::ParametersForRun).
+    // A cutscene that is running already is not started again: the answer is its run.
+    RunId Run(Cutscene& cutscene, const std::vector<ActionParameter>& values = {});
+    RunId Run(const ActionListAsset& asset, const std::vector<ActionParameter>& values = {});
+    // Starts a list and skips it straight away: every step's Skip, none of its Run.
+    RunId RunSkipped(Cutscene& cutscene, const std::vector<ActionParameter>& values = {});
+    RunId RunSkipped(const ActionListAsset& asset,
+                     const std::vector<ActionParameter>& values = {});
+    // Runs `asset` with `firstParameter` as the value of its first parameter, which must be an
+    // object parameter (else the asset runs without it, after a warning).
+    static RunId RunAsset(const ActionListAsset* asset, engine::GameObject* firstParameter);
+
+    bool IsRunning(RunId run) const;
+    bool IsRunning(const Cutscene& cutscene) const;
+    bool IsRunning(const ActionListAsset& asset) const;
+    void Skip(RunId run);
+    void Skip(const Cutscene& cutscene);
+    // Every run of the asset.
+    void Skip(const ActionListAsset& asset);
+    // Every list that blocks gameplay: what the player's skip does.
+    void SkipBlocking();
+    // Ends a run where it is, without skipping its remaining steps.
+    void Stop(RunId run);
+    void Stop(const Cutscene& cutscene);
+
+    bool IsBlocking() const;
+    size_t RunningCount() const;
+
+    // The frame's pass; the runtime calls it.
+    void Update();
+
+  private:
+    struct Background {
+        std::shared_ptr<Action> step;
+        double resumeAt = 0.0;
+        bool fromCutscene = false;
+        engine::Ref<Cutscene> cutscene;
+    };
+    struct ListRun {
+        RunId id = 0;
+        std::string name;
+        bool fromCutscene = false;
+        engine::Ref<Cutscene> cutscene;
+        // Identifies the asset run; never followed, the run has its own copy of the steps.
+        const ActionListAsset* asset = nullptr;
+        std::vector<std::shared_ptr<Action>> ownSteps;
+        std::vector<ActionParameter> parameters;
+        bool blocking = true;
+        size_t index = 0;
+        bool entered = false;
+        bool waiting = false;
+        double resumeAt = 0.0;
+        bool skipping = false;
+        bool finished = false;
+        bool busy = false;
+        bool warnedRunaway = false;
+        std::vector<Background> background;
+    };
+
+    std::shared_ptr<ListRun> MakeRun(Cutscene& cutscene, const std::vector<ActionParameter>& values);
+    std::shared_ptr<ListRun> MakeRun(const ActionListAsset& asset,
+                                     const std::vector<ActionParameter>& values);
+    RunId Start(const std::shared_ptr<ListRun>& run);
+    const std::vector<std::shared_ptr<Action>>* Steps(const ListRun& run) const;
+    std::shared_ptr<void> KeepOwner(const ListRun& run) const;
+    void Advance(ListRun& run);
+    void SkipRest(ListRun& run);
+    void Enter(ListRun& run, Action& step);
+    void Next(ListRun& run);
+    void Follow(ListRun& run, const StepOutcome& outcome);
+    void Finish(ListRun& run);
+    void RunBackground(ListRun& run);
+    void RunDetached();
+    void UpdateState();
+    ListRun* Find(RunId id) const;
+    ListRun* Find(const Cutscene& cutscene) const;
+    double Now() const;
+
+    engine::Runtime& runtime_;
+    int system_ = 0;
+    std::vector<std::shared_ptr<ListRun>> runs_;
+    std::vector<Background> detached_;
+    RunId nextId_ = 1;
+    int depth_ = 0;
+};
+
+}  // namespace mirewind::framework

@@ -1,0 +1,39 @@
+#include "platform/framework/Player.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Transform.h"
+#include "platform/framework/Services.h"
+
+namespace mirewind::framework {
+
+MW_REGISTER(Player) {
+    type.Field("walkSpeedScale", &Player::walkSpeedScale)
+        .Field("runSpeedScale", &Player::runSpeedScale);
+}
+
+glm::vec3 Player::Position() const {
+    return transform().Position();
+}
+
+void Player::SetPosition(const glm::vec3& position) {
+    transform().SetPosition(position);
+}
+
+void Player::OnFirstEnabled() {
+    if (!gameObject().CompareTag(kTag)) {
+        engine::Log::Warning("the player character on {} is not tagged \"{}\"; it is not the "
+                             "current player",
+                             gameObject().Path(), kTag);
+        return;
+    }
+    runtime().Service<Services>().SetPlayer(this);
+}
+
+void Player::OnDestroyed() {
+    if (auto* services = runtime().FindService<Services>())
+        services->ForgetPlayer(*this);
+}
+
+}  // namespace mirewind::framework

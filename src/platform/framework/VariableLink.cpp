@@ -1,0 +1,7 @@
+#include "platform/framework/VariableLink.h"
+
+namespace mirewind::framework {
+
+VariableLink::~VariableLink() = default;
+
+}  // namespace mirewind::framework

@@ -1,0 +1,64 @@
+#include "platform/framework/actions/ActionCallOperation.h"
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Registry.h"
+
+namespace mirewind::framework {
+
+MW_REGISTER(ActionCallOperation) {
+    type.Field("target", &ActionCallOperation::target)
+        .Field("parameterID", &ActionCallOperation::parameterID)
+        .Field("constantID", &ActionCallOperation::constantID)
+        .Field("operation", &ActionCallOperation::operation)
+        .Field("argumentKind", &ActionCallOperation::argumentKind)
+        .Field("intArgument", &ActionCallOperation::intArgument)
+        .Field("floatArgument", &ActionCallOperation::floatArgument)
+        .Field("boolArgument", &ActionCallOperation::boolArgument)
+        .Field("stringArgument", &ActionCallOperation::stringArgument)
+        .Field("objectArgument", &ActionCallOperation::objectArgument)
+        .Step("Object", "Call operation",
+              "Calls an operation by name on the components of an object, with an optional "
+              "argument.");
+}
+
+void ActionCallOperation::AssignValues(const std::vector<ActionParameter>& parameters) {
+    resolved_ = engine::Ref<engine::GameObject>(
+        AssignObject(parameters, parameterID, constantID, target.Get()));
+}
+
+engine::Value ActionCallOperation::Argument() const {
+    using engine::ButtonArgument;
+    switch (argumentKind) {
+        case ButtonArgument::None:
+            return {};
+        case ButtonArgument::Int:
+            return intArgument;
+        case ButtonArgument::Float:
+            return floatArgument;
+        case ButtonArgument::Bool:
+            return boolArgument;
+        case ButtonArgument::String:
+            return stringArgument;
+        case ButtonArgument::Object:
+            return objectArgument;
+    }
+    return {};
+}
+
+float ActionCallOperation::Run() {
+    engine::GameObject* object = resolved_.Get();
+    if (!object) {
+        engine::Log::Warning("Call operation: no target object for \"{}\"", operation);
+        return 0.0f;
+    }
+    if (operation.empty()) {
+        engine::Log::Warning("Call operation: no operation named for {}", object->Path());
+        return 0.0f;
+    }
+    if (!object->SendMessage(operation, Argument(), engine::SendOptions::DontRequireReceiver))
+        engine::Log::Warning("Call operation: nothing on {} received \"{}\"", object->Path(),
+                             operation);
+    return 0.0f;
+}
+
+}  // namespace mirewind::framework
