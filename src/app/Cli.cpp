@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "app/ScenarioRunner.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 
@@ -66,6 +69,13 @@ int RunScene(const CommonOptions& options, const std::string& scene, int frames)
     return 0;
 }
 
+int RunScenarios(const CommonOptions& options, const std::vector<std::string>& files) {
+    ScenarioRunner runner(LoadSettings(options), std::cout);
+    for (const auto& file : files)
+        runner.RunFile(file);
+    return runner.Finish();
+}
+
 }  // namespace
 
 int RunCli(int argc, char** argv) {
@@ -86,11 +96,17 @@ int RunCli(int argc, char** argv) {
     run->add_option("scene", scene, "Scene name")->required();
     run->add_option("--frames", frames, "Frames to step")->check(CLI::NonNegativeNumber);
 
+    std::vector<std::string> scenarioFiles;
+    auto* scenario = app.add_subcommand("scenario", "Run scenario files (docs/scenarios.md)");
+    scenario->add_option("files", scenarioFiles, "Scenario files (JSON)")->required();
+
     CLI11_PARSE(app, argc, argv);
     ApplyLogLevel(options.logLevel);
 
     if (run->parsed())
         return RunScene(options, scene, frames);
+    if (scenario->parsed())
+        return RunScenarios(options, scenarioFiles);
     return 0;
 }
 

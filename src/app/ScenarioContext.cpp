@@ -1,0 +1,41 @@
+#include "app/ScenarioContext.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/World.h"
+
+namespace mirewind {
+
+namespace {
+
+engine::GameObject* FindUnder(const engine::Scene& scene, std::string_view path) {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (const auto& root : scene.Roots()) {
+        if (root->IsDestroyed() || root->Name() != first)
+            continue;
+        if (slash == std::string_view::npos)
+            return root.get();
+        engine::GameObject* found = root->FindChild(path.substr(slash + 1));
+        if (found && !found->IsDestroyed())
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+engine::GameObject* ScenarioContext::FindObject(std::string_view path) const {
+    if (path.empty())
+        return nullptr;
+    engine::World& world = runtime_.GetWorld();
+    for (const auto& scene : world.Scenes())
+        if (engine::GameObject* found = FindUnder(*scene, path))
+            return found;
+    if (engine::GameObject* found = FindUnder(world.KeptScene(), path))
+        return found;
+    return world.Find(path);
+}
+
+}  // namespace mirewind

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string_view>
+
+namespace mirewind::engine {
+class GameObject;
+class LogCapture;
+class Runtime;
+}  // namespace mirewind::engine
+
+namespace mirewind {
+
+// What the steps of one scenario file act on: the engine it runs in and the log lines written
+// since it started.
+class ScenarioContext {
+  public:
+    ScenarioContext(engine::Runtime& runtime, const engine::LogCapture& log)
+        : runtime_(runtime), log_(log) {}
+
+    engine::Runtime& runtime() const { return runtime_; }
+    const engine::LogCapture& log() const { return log_; }
+
+    // "Root/Child/Grandchild" from the roots of the open scenes and then the kept objects, the
+    // way scene files name objects (inactive ones included); failing that, the first active
+    // object with that name. nullptr when neither finds one.
+    engine::GameObject* FindObject(std::string_view path) const;
+
+  private:
+    engine::Runtime& runtime_;
+    const engine::LogCapture& log_;
+};
+
+}  // namespace mirewind

@@ -1,0 +1,247 @@
+#include "app/ScenarioRunner.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "app/ScenarioContext.h"
+#include "app/ScenarioStep.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+
+namespace mirewind {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kDataHomeVariable = "XDG_DATA_HOME";
+
+// Points the data folder (store, saves, caches) at an empty folder of its own while a scenario
+// runs, so that nothing one run leaves behind changes the next, and nothing a scenario does
+// touches the player's data.
+class ScratchDataHome {
+  public:
+    ScratchDataHome() {
+        std::error_code ec;
+        std::string pattern =
+            (std::filesystem::temp_directory_path(ec) / "mirewind-scenario-XXXXXX").string();
+        if (ec || !mkdtemp(pattern.data()))
+            return;
+        folder_ = pattern;
+        if (const char* previous = std::getenv(kDataHomeVariable))
+            previous_ = previous;
+        setenv(kDataHomeVariable, folder_.c_str(), 1);
+    }
+    ~ScratchDataHome() {
+        if (folder_.empty())
+            return;
+        if (previous_)
+            setenv(kDataHomeVariable, previous_->c_str(), 1);
+        else
+            unsetenv(kDataHomeVariable);
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    ScratchDataHome(const ScratchDataHome&) = delete;
+    ScratchDataHome& operator=(const ScratchDataHome&) = delete;
+
+    bool Ready() const { return !folder_.empty(); }
+
+  private:
+    std::filesystem::path folder_;
+    std::optional<std::string> previous_;
+};
+
+// Nested objects become dotted keys, so a file's settings add to those of the run instead of
+// replacing whole sections: {"device": {"language": "Japanese"}} and
+// {"device.language": "Japanese"} are the same.
+void Merge(engine::Settings& settings, const json& values, const std::string& prefix) {
+    for (const auto& [key, value] : values.items()) {
+        std::string path = prefix.empty() ? key : prefix + "." + key;
+        if (value.is_object() && !value.empty())
+            Merge(settings, value, path);
+        else
+            settings.Set(path, value);
+    }
+}
+
+std::string CheckTop(const json& scenario) {
+    if (!scenario.is_object())
+        return "a scenario file is a JSON object";
+    for (const auto& [key, value] : scenario.items()) {
+        if (key == "name") {
+            if (!value.is_string())
+                return "\"name\" must be a string";
+        } else if (key == "settings") {
+            if (!value.is_object())
+                return "\"settings\" must be an object";
+        } else if (key == "scenes") {
+            if (!value.is_array())
+                return "\"scenes\" must be a list of scene names";
+            for (const auto& scene : value)
+                if (!scene.is_string() || scene.get_ref<const std::string&>().empty())
+                    return "\"scenes\" must be a list of scene names, not " +
+                           ScenarioStep::Brief(value);
+        } else if (key == "steps") {
+            if (!value.is_array())
+                return "\"steps\" must be a list of steps";
+        } else {
+            return fmt::format("unknown member \"{}\" of a scenario", key);
+        }
+    }
+    return {};
+}
+
+std::string StepLine(size_t index, const std::string& message, const json& step) {
+    return fmt::format("step {}: {} (in {})", index + 1, message, ScenarioStep::Brief(step));
+}
+
+}  // namespace
+
+ScenarioRunner::ScenarioRunner(engine::Settings settings, std::ostream& out)
+    : settings_(std::move(settings)), out_(out) {}
+
+void ScenarioRunner::Fail(const std::string& label, const std::string& message) {
+    ++failed_;
+    out_ << label << ": " << message << '\n';
+}
+
+void ScenarioRunner::RunFile(const std::filesystem::path& file) {
+    std::string label = file.string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        Fail(label, std::filesystem::exists(file, ec) ? "cannot be read: not a file"
+                                                      : "cannot be read: no such file");
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Fail(label, std::string("cannot be read: ") + std::strerror(errno));
+        return;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        Fail(label, "cannot be read: read error");
+        return;
+    }
+    json scenario;
+    try {
+        scenario = json::parse(text.str());
+    } catch (const json::parse_error& e) {
+        // what() leads with the library's exception id; the position and reason follow it.
+        std::string what = e.what();
+        if (auto at = what.find("] "); at != std::string::npos)
+            what = what.substr(at + 2);
+        Fail(label, "not valid JSON: " + what);
+        return;
+    }
+    RunParsed(label, scenario);
+}
+
+void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
+    if (auto error = CheckTop(scenario); !error.empty()) {
+        Fail(label, error);
+        return;
+    }
+    // Every step is checked before any runs: a typo in step 9 should not cost a run of 8.
+    std::vector<ScenarioStep> steps;
+    bool malformed = false;
+    if (auto it = scenario.find("steps"); it != scenario.end()) {
+        for (size_t i = 0; i < it->size(); ++i) {
+            std::string error;
+            if (auto step = ScenarioStep::Parse((*it)[i], error)) {
+                steps.push_back(std::move(*step));
+            } else {
+                Fail(label, StepLine(i, error, (*it)[i]));
+                malformed = true;
+            }
+        }
+    }
+    if (malformed)
+        return;
+
+    engine::Settings settings = settings_;
+    if (auto it = scenario.find("settings"); it != scenario.end())
+        Merge(settings, *it, "");
+    if (const json* language = settings.Find("device.language")) {
+        if (!language->is_string() ||
+            (engine::Device::ParseLanguage(language->get<std::string>()) ==
+                 engine::SystemLanguage::Unknown &&
+             *language != "Unknown")) {
+            Fail(label, "settings: unknown device language " + ScenarioStep::Brief(*language));
+            return;
+        }
+    }
+
+    ScratchDataHome dataHome;
+    if (!dataHome.Ready()) {
+        Fail(label, "cannot make a data folder for the run");
+        return;
+    }
+    engine::LogCapture log;
+    try {
+        engine::Runtime runtime(settings);
+        if (auto it = scenario.find("scenes"); it != scenario.end()) {
+            for (const auto& scene : *it) {
+                const std::string& name = scene.get_ref<const std::string&>();
+                if (!runtime.Scenes().LoadNow(name)) {
+                    const auto& errors = runtime.Loader().LastErrors();
+                    Fail(label, fmt::format("scene \"{}\" could not be loaded{}{}", name,
+                                            errors.empty() ? "" : ": ",
+                                            errors.empty() ? "" : errors.front()));
+                    return;
+                }
+            }
+        }
+        ScenarioContext context(runtime, log);
+        for (size_t index = 0; index < steps.size(); ++index) {
+            ScenarioStep::Outcome outcome;
+            try {
+                outcome = steps[index].Run(context);
+            } catch (const std::exception& e) {
+                // Game code that throws breaks this step, not the whole run of files.
+                outcome = {ScenarioStep::Result::Broken, std::string("threw: ") + e.what()};
+            }
+            switch (outcome.result) {
+                case ScenarioStep::Result::Done:
+                    break;
+                case ScenarioStep::Result::Passed:
+                    ++passed_;
+                    break;
+                case ScenarioStep::Result::Failed:
+                    Fail(label, StepLine(index, outcome.message, steps[index].Json()));
+                    break;
+                case ScenarioStep::Result::Broken: {
+                    size_t rest = steps.size() - index - 1;
+                    std::string line = StepLine(index, outcome.message, steps[index].Json());
+                    if (rest > 0)
+                        line += fmt::format("; the {} step{} after it did not run", rest,
+                                            rest == 1 ? "" : "s");
+                    Fail(label, line);
+                    return;
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        Fail(label, std::string("the engine threw while it started: ") + e.what());
+    }
+}
+
+int ScenarioRunner::Finish() {
+    out_ << passed_ << " passed, " << failed_ << " failed\n";
+    return failed_ > 0 ? 1 : 0;
+}
+
+}  // namespace mirewind

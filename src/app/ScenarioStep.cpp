@@ -1,0 +1,861 @@
+#include "app/ScenarioStep.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/ScenarioContext.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/framework/ActionListAsset.h"
+#include "platform/framework/ActionRunner.h"
+#include "platform/framework/Cutscene.h"
+#include "platform/framework/GameVariable.h"
+#include "platform/framework/Languages.h"
+#include "platform/framework/Variables.h"
+
+namespace mirewind {
+
+using nlohmann::json;
+using Outcome = ScenarioStep::Outcome;
+using Result = ScenarioStep::Result;
+
+struct ScenarioVerb {
+    std::string_view name;
+    bool expectation;
+    // The members a step of this verb may have beside the verb itself and "comment".
+    std::vector<std::string_view> arguments;
+    // "" when the step is well formed, else what is wrong with it.
+    std::string (*check)(const json& step);
+    Outcome (*run)(const json& step, ScenarioContext& context);
+};
+
+namespace {
+
+Outcome Done() {
+    return {Result::Done, {}};
+}
+Outcome Passed() {
+    return {Result::Passed, {}};
+}
+Outcome Failed(std::string message) {
+    return {Result::Failed, std::move(message)};
+}
+Outcome Broken(std::string message) {
+    return {Result::Broken, std::move(message)};
+}
+
+std::string Quote(std::string_view text) {
+    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool IsInt(const json& j) {
+    if (j.is_number_unsigned())
+        return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
+    if (j.is_number_integer()) {
+        auto v = j.get<std::int64_t>();
+        return v >= INT_MIN && v <= INT_MAX;
+    }
+    return false;
+}
+
+bool IsCount(const json& j) {
+    return IsInt(j) && j.get<int>() >= 0;
+}
+
+bool IsName(const json& j) {
+    return j.is_string() && !j.get_ref<const std::string&>().empty();
+}
+
+std::string Expected(std::string_view member, std::string_view what, const json& found) {
+    return fmt::format("\"{}\" must be {}, not {}", member, what, ScenarioStep::Brief(found));
+}
+
+// An argument that is an object: every member known, the required ones there.
+std::string CheckMembers(const json& j, std::string_view of,
+                         std::initializer_list<std::string_view> allowed,
+                         std::initializer_list<std::string_view> required) {
+    if (!j.is_object())
+        return Expected(of, "an object", j);
+    for (const auto& [key, value] : j.items())
+        if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
+            return fmt::format("unknown member \"{}\" in \"{}\"", key, of);
+    for (std::string_view r : required)
+        if (!j.contains(r))
+            return fmt::format("\"{}\" needs \"{}\"", of, r);
+    return {};
+}
+
+std::string CheckName(const json& step, std::string_view member, std::string_view what) {
+    return IsName(step[std::string(member)]) ? std::string()
+                                             : Expected(member, what, step[std::string(member)]);
+}
+
+const std::string& Str(const json& j, std::string_view member) {
+    return j[std::string(member)].get_ref<const std::string&>();
+}
+
+engine::GameObject* Find(ScenarioContext& context, const json& j, std::string_view member) {
+    return context.FindObject(Str(j, member));
+}
+
+std::string NoObject(const json& j, std::string_view member) {
+    return "no object " + Quote(Str(j, member));
+}
+
+// Numbers as scenario files write them: whole numbers exactly, others to float precision,
+// because the values under test are floats that went through a JSON double.
+bool Matches(const json& expected, const json& found) {
+    if (expected.is_number() && found.is_number()) {
+        if (expected.is_number_integer() && found.is_number_integer())
+            return expected == found;
+        double a = expected.get<double>();
+        double b = found.get<double>();
+        return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::max(std::fabs(a), std::fabs(b)));
+    }
+    if (expected.is_array() && found.is_array()) {
+        if (expected.size() != found.size())
+            return false;
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (!Matches(expected[i], found[i]))
+                return false;
+        return true;
+    }
+    if (expected.is_object() && found.is_object()) {
+        if (expected.size() != found.size())
+            return false;
+        for (const auto& [key, value] : expected.items()) {
+            auto it = found.find(key);
+            if (it == found.end() || !Matches(value, *it))
+                return false;
+        }
+        return true;
+    }
+    return expected == found;
+}
+
+// ---- advance
+
+std::string CheckAdvance(const json& step) {
+    const json& a = step["advance"];
+    if (auto e = CheckMembers(a, "advance", {"frames", "seconds"}, {}); !e.empty())
+        return e;
+    if (a.size() != 1)
+        return "\"advance\" takes either \"frames\" or \"seconds\"";
+    if (a.contains("frames") && !IsCount(a["frames"]))
+        return Expected("frames", "a whole number, 0 or more", a["frames"]);
+    if (a.contains("seconds") && !(a["seconds"].is_number() && a["seconds"].get<double>() >= 0))
+        return Expected("seconds", "a number, 0 or more", a["seconds"]);
+    return {};
+}
+
+Outcome RunAdvance(const json& step, ScenarioContext& context) {
+    const json& a = step["advance"];
+    engine::Runtime& runtime = context.runtime();
+    if (a.contains("frames")) {
+        runtime.Run(a["frames"].get<int>());
+        return Done();
+    }
+    double seconds = a["seconds"].get<double>();
+    if (seconds / runtime.GetTime().FrameTime() >= static_cast<double>(INT_MAX))
+        return Broken(fmt::format("{} seconds are more frames than a run can step", seconds));
+    runtime.RunSeconds(static_cast<float>(seconds));
+    return Done();
+}
+
+// ---- press
+
+std::string CheckPress(const json& step) {
+    return CheckName(step, "press", "an object path or name");
+}
+
+Outcome RunPress(const json& step, ScenarioContext& context) {
+    engine::GameObject* object = Find(context, step, "press");
+    if (!object)
+        return Broken(NoObject(step, "press"));
+    auto* button = object->GetComponent<engine::Button>();
+    if (!button)
+        return Broken(Quote(Str(step, "press")) + " has no Button");
+    if (!button->interactable)
+        return Broken("button " + Quote(Str(step, "press")) + " is not interactable");
+    if (!button->Click())
+        return Broken("button " + Quote(Str(step, "press")) + " is disabled or not active");
+    return Done();
+}
+
+// ---- call
+
+std::string_view KindName(engine::ValueKind kind) {
+    switch (kind) {
+        case engine::ValueKind::None:
+            return "no argument";
+        case engine::ValueKind::Int:
+            return "an int";
+        case engine::ValueKind::Float:
+            return "a float";
+        case engine::ValueKind::Bool:
+            return "a bool";
+        case engine::ValueKind::String:
+            return "a string";
+        case engine::ValueKind::Object:
+            return "an object";
+    }
+    return "an argument";
+}
+
+// Mirrors the conversions messages make, without the lossy ones: a scenario that passes 2.5 to
+// an operation taking an int has a mistake in it.
+bool Accepts(engine::ValueKind wanted, engine::ValueKind given) {
+    using K = engine::ValueKind;
+    switch (wanted) {
+        case K::Int:
+            return given == K::Int || given == K::Bool;
+        case K::Float:
+            return given == K::Int || given == K::Float;
+        case K::Bool:
+            return given == K::Bool || given == K::Int;
+        default:
+            return given == wanted;
+    }
+}
+
+std::string CheckCall(const json& step) {
+    if (auto e = CheckName(step, "call", "an object path or name"); !e.empty())
+        return e;
+    if (!step.contains("operation"))
+        return "a \"call\" step needs \"operation\"";
+    if (auto e = CheckName(step, "operation", "an operation name"); !e.empty())
+        return e;
+    auto it = step.find("argument");
+    if (it == step.end())
+        return {};
+    const json& a = *it;
+    if (a.is_boolean() || IsInt(a) || a.is_number_float() || a.is_string())
+        return {};
+    if (a.is_object()) {
+        if (auto e = CheckMembers(a, "argument", {"object"}, {"object"}); !e.empty())
+            return e;
+        return CheckName(a, "object", "an object path or name");
+    }
+    return Expected("argument", "an int, a float, a bool, a string or {\"object\": path}", a);
+}
+
+Outcome RunCall(const json& step, ScenarioContext& context) {
+    engine::GameObject* object = Find(context, step, "call");
+    if (!object)
+        return Broken(NoObject(step, "call"));
+    const std::string& operation = Str(step, "operation");
+    engine::Value argument;
+    if (auto it = step.find("argument"); it != step.end()) {
+        const json& a = *it;
+        if (a.is_boolean())
+            argument = a.get<bool>();
+        else if (a.is_number_integer())
+            argument = a.get<int>();
+        else if (a.is_number_float())
+            argument = a.get<float>();
+        else if (a.is_string())
+            argument = a.get<std::string>();
+        else if (engine::GameObject* target = Find(context, a, "object"))
+            argument = engine::Ref<engine::GameObject>(target);
+        else
+            return Broken(NoObject(a, "object"));
+    }
+    bool found = false;
+    for (const auto& component : object->Components()) {
+        const engine::OperationInfo* op = component->Type().FindOperation(operation);
+        if (!op)
+            continue;
+        found = true;
+        if (!Accepts(op->argument, engine::KindOf(argument)))
+            return Broken(fmt::format("{}.{} takes {}, the step gives {}", component->Type().Name(),
+                                      operation, KindName(op->argument),
+                                      KindName(engine::KindOf(argument))));
+    }
+    if (!found)
+        return Broken(fmt::format("no component of {} has an operation {}",
+                                  Quote(Str(step, "call")), Quote(operation)));
+    if (!object->ActiveInHierarchy())
+        return Broken(Quote(Str(step, "call")) + " is not active");
+    object->SendMessage(operation, argument);
+    return Done();
+}
+
+// ---- run, runAsset
+
+std::string CheckRun(const json& step) {
+    return CheckName(step, "run", "the path or name of an object with a Cutscene");
+}
+
+Outcome RunRun(const json& step, ScenarioContext& context) {
+    engine::GameObject* object = Find(context, step, "run");
+    if (!object)
+        return Broken(NoObject(step, "run"));
+    auto* cutscene = object->GetComponent<framework::Cutscene>();
+    if (!cutscene)
+        return Broken(Quote(Str(step, "run")) + " has no Cutscene");
+    cutscene->Interact();
+    return Done();
+}
+
+std::string CheckRunAsset(const json& step) {
+    if (auto e = CheckName(step, "runAsset", "an action-list asset name"); !e.empty())
+        return e;
+    if (step.contains("object"))
+        return CheckName(step, "object", "an object path or name");
+    return {};
+}
+
+Outcome RunRunAsset(const json& step, ScenarioContext& context) {
+    const std::string& name = Str(step, "runAsset");
+    auto asset = context.runtime().Assets().Find<framework::ActionListAsset>(name);
+    if (!asset)
+        return Broken("no action-list asset " + Quote(name));
+    engine::GameObject* object = nullptr;
+    if (step.contains("object")) {
+        object = Find(context, step, "object");
+        if (!object)
+            return Broken(NoObject(step, "object"));
+    }
+    framework::ActionRunner::RunAsset(asset.get(), object);
+    return Done();
+}
+
+// ---- set, expect
+
+struct VariableKind {
+    std::string_view key;
+    framework::VariableType type;
+    std::string_view article;
+};
+constexpr std::array<VariableKind, 4> kVariableKinds = {{
+    {"int", framework::VariableType::Integer, "an integer"},
+    {"bool", framework::VariableType::Boolean, "a boolean"},
+    {"string", framework::VariableType::String, "a string"},
+    {"float", framework::VariableType::Float, "a float"},
+}};
+
+std::string_view Article(framework::VariableType type) {
+    for (const auto& k : kVariableKinds)
+        if (k.type == type)
+            return k.article;
+    return "an unknown kind of";
+}
+
+// A "set" or "expect" argument: {"global"|"local": ID, "int"|"bool"|"string"|"float": value,
+// "language": N (strings only)}.
+struct VariableStep {
+    bool global = true;
+    int id = 0;
+    const VariableKind* kind = nullptr;
+    const json* value = nullptr;
+    int language = -1;
+
+    std::string Name() const { return fmt::format("{} {}", global ? "global" : "local", id); }
+};
+
+std::string ReadVariable(const json& j, std::string_view verb, VariableStep& out) {
+    if (auto e = CheckMembers(
+            j, verb, {"global", "local", "int", "bool", "string", "float", "language"}, {});
+        !e.empty())
+        return e;
+    bool global = j.contains("global");
+    if (global == j.contains("local"))
+        return fmt::format("\"{}\" names either \"global\" or \"local\"", verb);
+    out.global = global;
+    const json& id = j[global ? "global" : "local"];
+    if (!IsCount(id))
+        return Expected(global ? "global" : "local", "a variable ID, 0 or more", id);
+    out.id = id.get<int>();
+    int kinds = 0;
+    for (const auto& k : kVariableKinds) {
+        if (auto it = j.find(k.key); it != j.end()) {
+            ++kinds;
+            out.kind = &k;
+            out.value = &*it;
+        }
+    }
+    if (kinds != 1)
+        return fmt::format("\"{}\" takes one value: \"int\", \"bool\", \"string\" or \"float\"",
+                           verb);
+    const json& v = *out.value;
+    bool fits = false;
+    switch (out.kind->type) {
+        case framework::VariableType::Integer:
+            fits = IsInt(v);
+            break;
+        case framework::VariableType::Boolean:
+            fits = v.is_boolean();
+            break;
+        case framework::VariableType::String:
+            fits = v.is_string();
+            break;
+        case framework::VariableType::Float:
+            fits = v.is_number();
+            break;
+    }
+    if (!fits)
+        return Expected(out.kind->key, out.kind->article, v);
+    if (auto it = j.find("language"); it != j.end()) {
+        if (out.kind->type != framework::VariableType::String)
+            return "\"language\" goes with \"string\" only";
+        if (!IsInt(*it) || !framework::Languages::IsValid(it->get<int>()))
+            return Expected("language", "a language number (0 Japanese, 1 English)", *it);
+        out.language = it->get<int>();
+    }
+    return {};
+}
+
+std::string CheckSet(const json& step) {
+    VariableStep v;
+    return ReadVariable(step["set"], "set", v);
+}
+
+std::string CheckExpect(const json& step) {
+    VariableStep v;
+    return ReadVariable(step["expect"], "expect", v);
+}
+
+int LanguageOf(const VariableStep& v) {
+    return v.language >= 0 ? v.language : framework::Languages::Get().CurrentLanguage();
+}
+
+std::string Show(const framework::GameVariable& slot, const VariableStep& v) {
+    switch (slot.type) {
+        case framework::VariableType::Integer:
+            return std::to_string(slot.GetInteger());
+        case framework::VariableType::Boolean:
+            return slot.GetBool() ? "true" : "false";
+        case framework::VariableType::String:
+            return Quote(slot.GetString(LanguageOf(v)));
+        case framework::VariableType::Float:
+            return fmt::format("{}", slot.GetFloat());
+    }
+    return "?";
+}
+
+std::string Mismatch(const framework::GameVariable& slot, const VariableStep& v) {
+    return fmt::format("{} (\"{}\") is {} variable, not {}", v.Name(), slot.label,
+                       Article(slot.type), v.kind->article);
+}
+
+Outcome RunSet(const json& step, ScenarioContext&) {
+    VariableStep v;
+    ReadVariable(step["set"], "set", v);
+    auto& variables = framework::Variables::Get();
+    framework::GameVariable* slot = v.global ? variables.FindGlobal(v.id) : variables.Local(v.id);
+    if (!slot)
+        return Broken("no " + v.Name() + " variable");
+    if (slot->type != v.kind->type)
+        return Broken(Mismatch(*slot, v));
+    const json& value = *v.value;
+    switch (slot->type) {
+        case framework::VariableType::Integer:
+            slot->SetInteger(value.get<int>());
+            break;
+        case framework::VariableType::Boolean:
+            slot->SetBool(value.get<bool>());
+            break;
+        case framework::VariableType::String:
+            slot->SetString(value.get<std::string>(), LanguageOf(v));
+            break;
+        case framework::VariableType::Float:
+            slot->SetFloat(value.get<float>());
+            break;
+    }
+    if (v.global)
+        slot->Push();
+    return Done();
+}
+
+Outcome RunExpect(const json& step, ScenarioContext&) {
+    VariableStep v;
+    ReadVariable(step["expect"], "expect", v);
+    auto& variables = framework::Variables::Get();
+    framework::GameVariable* slot = v.global ? variables.FindGlobal(v.id) : variables.Local(v.id);
+    if (!slot)
+        return Failed("no " + v.Name() + " variable");
+    // As the game's reads do, a global takes its linked store's value first.
+    if (v.global)
+        slot->Refresh();
+    if (slot->type != v.kind->type)
+        return Failed(Mismatch(*slot, v));
+    const json& value = *v.value;
+    bool held = false;
+    switch (slot->type) {
+        case framework::VariableType::Integer:
+            held = slot->GetInteger() == value.get<int>();
+            break;
+        case framework::VariableType::Boolean:
+            held = slot->GetBool() == value.get<bool>();
+            break;
+        case framework::VariableType::String:
+            held = slot->GetString(LanguageOf(v)) == value.get_ref<const std::string&>();
+            break;
+        case framework::VariableType::Float:
+            held = Matches(value, json(slot->GetFloat()));
+            break;
+    }
+    if (held)
+        return Passed();
+    return Failed(
+        fmt::format("expected {} = {}, found {}", v.Name(), value.dump(), Show(*slot, v)));
+}
+
+// ---- queue
+
+std::string CheckQueue(const json& step) {
+    const json& q = step["queue"];
+    if (auto e = CheckMembers(q, "queue", {"ints", "floats", "points"}, {}); !e.empty())
+        return e;
+    if (q.empty())
+        return "\"queue\" needs \"ints\", \"floats\" or \"points\"";
+    if (auto it = q.find("ints"); it != q.end())
+        if (!it->is_array() || !std::all_of(it->begin(), it->end(), IsInt))
+            return Expected("ints", "a list of whole numbers", *it);
+    if (auto it = q.find("floats"); it != q.end())
+        if (!it->is_array() ||
+            !std::all_of(it->begin(), it->end(), [](const json& f) { return f.is_number(); }))
+            return Expected("floats", "a list of numbers", *it);
+    if (auto it = q.find("points"); it != q.end()) {
+        auto isPoint = [](const json& p) {
+            return p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number();
+        };
+        if (!it->is_array() || !std::all_of(it->begin(), it->end(), isPoint))
+            return Expected("points", "a list of [x, y] pairs", *it);
+    }
+    return {};
+}
+
+Outcome RunQueue(const json& step, ScenarioContext& context) {
+    const json& q = step["queue"];
+    engine::Random& random = context.runtime().GetRandom();
+    if (auto it = q.find("ints"); it != q.end())
+        for (const auto& i : *it)
+            random.QueueInt(i.get<int>());
+    if (auto it = q.find("floats"); it != q.end())
+        for (const auto& f : *it)
+            random.QueueFloat(f.get<float>());
+    if (auto it = q.find("points"); it != q.end())
+        for (const auto& p : *it)
+            random.QueuePoint({p[0].get<float>(), p[1].get<float>()});
+    return Done();
+}
+
+// ---- expectText, expectActive, expectField
+
+std::string CheckExpectText(const json& step) {
+    const json& a = step["expectText"];
+    if (auto e = CheckMembers(a, "expectText", {"object", "text"}, {"object", "text"}); !e.empty())
+        return e;
+    if (auto e = CheckName(a, "object", "an object path or name"); !e.empty())
+        return e;
+    return a["text"].is_string() ? std::string() : Expected("text", "a string", a["text"]);
+}
+
+Outcome RunExpectText(const json& step, ScenarioContext& context) {
+    const json& a = step["expectText"];
+    engine::GameObject* object = Find(context, a, "object");
+    if (!object)
+        return Failed(NoObject(a, "object"));
+    auto* text = object->GetComponent<engine::Text>();
+    if (!text)
+        return Failed(Quote(Str(a, "object")) + " has no Text");
+    const std::string& wanted = Str(a, "text");
+    if (text->text == wanted)
+        return Passed();
+    return Failed(fmt::format("expected the text of {} to be {}, found {}", Quote(Str(a, "object")),
+                              Quote(wanted), Quote(text->text)));
+}
+
+std::string CheckExpectActive(const json& step) {
+    const json& a = step["expectActive"];
+    if (auto e = CheckMembers(a, "expectActive", {"object", "active"}, {"object", "active"});
+        !e.empty())
+        return e;
+    if (auto e = CheckName(a, "object", "an object path or name"); !e.empty())
+        return e;
+    return a["active"].is_boolean() ? std::string()
+                                    : Expected("active", "true or false", a["active"]);
+}
+
+Outcome RunExpectActive(const json& step, ScenarioContext& context) {
+    const json& a = step["expectActive"];
+    engine::GameObject* object = Find(context, a, "object");
+    bool wanted = a["active"].get<bool>();
+    bool active = object && object->ActiveInHierarchy();
+    if (active == wanted)
+        return Passed();
+    return Failed(fmt::format("expected {} to be {}, it is {}", Quote(Str(a, "object")),
+                              wanted ? "active" : "not active",
+                              object ? (active ? "active" : "not active") : "missing"));
+}
+
+std::string CheckExpectField(const json& step) {
+    const json& a = step["expectField"];
+    if (auto e = CheckMembers(a, "expectField", {"object", "component", "field", "value"},
+                              {"object", "component", "field", "value"});
+        !e.empty())
+        return e;
+    if (auto e = CheckName(a, "object", "an object path or name"); !e.empty())
+        return e;
+    if (auto e = CheckName(a, "component", "a component type"); !e.empty())
+        return e;
+    if (auto e = CheckName(a, "field", "a field name"); !e.empty())
+        return e;
+    const engine::TypeInfo* type = engine::Registry::Instance().Find(Str(a, "component"));
+    if (!type || !type->IsA(engine::Component::StaticType()))
+        return "unknown component type " + Quote(Str(a, "component"));
+    if (!type->FindField(Str(a, "field")))
+        return fmt::format("{} has no field {}", type->Name(), Quote(Str(a, "field")));
+    return {};
+}
+
+Outcome RunExpectField(const json& step, ScenarioContext& context) {
+    const json& a = step["expectField"];
+    engine::GameObject* object = Find(context, a, "object");
+    if (!object)
+        return Failed(NoObject(a, "object"));
+    const engine::TypeInfo& type = *engine::Registry::Instance().Find(Str(a, "component"));
+    engine::Component* component = object->GetComponent(type);
+    if (!component)
+        return Failed(fmt::format("{} has no {}", Quote(Str(a, "object")), type.Name()));
+    json found = type.FindField(Str(a, "field"))->write(*component);
+    if (Matches(a["value"], found))
+        return Passed();
+    return Failed(fmt::format("expected {} {}.{} = {}, found {}", Quote(Str(a, "object")),
+                              type.Name(), Str(a, "field"), ScenarioStep::Brief(a["value"]),
+                              ScenarioStep::Brief(found)));
+}
+
+// ---- expectLog, expectNoLog
+
+std::optional<engine::LogLevel> ParseLevel(const json& j) {
+    for (auto level : {engine::LogLevel::Info, engine::LogLevel::Warning, engine::LogLevel::Error})
+        if (j == engine::LogLevelName(level))
+            return level;
+    return std::nullopt;
+}
+
+std::string CheckLog(const json& a, std::string_view verb) {
+    if (auto e = CheckMembers(a, verb, {"level", "text"}, {"text"}); !e.empty())
+        return e;
+    if (!a["text"].is_string())
+        return Expected("text", "a string", a["text"]);
+    if (a.contains("level") && !ParseLevel(a["level"]))
+        return Expected("level", "\"info\", \"warning\" or \"error\"", a["level"]);
+    return {};
+}
+
+std::string CheckExpectLog(const json& step) {
+    return CheckLog(step["expectLog"], "expectLog");
+}
+
+std::string CheckExpectNoLog(const json& step) {
+    return CheckLog(step["expectNoLog"], "expectNoLog");
+}
+
+// The first line since the scenario started that matches the level (any, if none given) and
+// contains the text.
+std::optional<engine::LogLine> FindLine(const json& a, ScenarioContext& context) {
+    std::optional<engine::LogLevel> level;
+    if (a.contains("level"))
+        level = ParseLevel(a["level"]);
+    const std::string& text = Str(a, "text");
+    for (auto& line : context.log().Lines())
+        if ((!level || line.level == *level) && line.text.find(text) != std::string::npos)
+            return line;
+    return std::nullopt;
+}
+
+// "warning line containing \"x\"", with the article when `article` is set.
+std::string LineDescription(const json& a, bool article) {
+    std::string level = a.contains("level") ? Str(a, "level") + " " : std::string();
+    std::string lead = !article                                             ? ""
+                       : (level.starts_with('e') || level.starts_with('i')) ? "an "
+                                                                            : "a ";
+    return fmt::format("{}{}line containing {}", lead, level, Quote(Str(a, "text")));
+}
+
+Outcome RunExpectLog(const json& step, ScenarioContext& context) {
+    const json& a = step["expectLog"];
+    if (FindLine(a, context))
+        return Passed();
+    return Failed("expected " + LineDescription(a, true) + ", none was logged");
+}
+
+Outcome RunExpectNoLog(const json& step, ScenarioContext& context) {
+    const json& a = step["expectNoLog"];
+    auto line = FindLine(a, context);
+    if (!line)
+        return Passed();
+    return Failed(fmt::format("expected no {}, found [{}] {}", LineDescription(a, false),
+                              engine::LogLevelName(line->level), line->text));
+}
+
+// ---- expectScene
+
+std::string CheckExpectScene(const json& step) {
+    return CheckName(step, "expectScene", "a scene name");
+}
+
+Outcome RunExpectScene(const json& step, ScenarioContext& context) {
+    std::string active = context.runtime().Scenes().ActiveSceneName();
+    if (active == Str(step, "expectScene"))
+        return Passed();
+    return Failed(
+        fmt::format("expected scene {}, found {}", Quote(Str(step, "expectScene")), Quote(active)));
+}
+
+// ---- device
+
+constexpr std::array<std::pair<std::string_view, engine::NetworkReachability>, 3> kNetworks = {{
+    {"none", engine::NetworkReachability::NotReachable},
+    {"carrier", engine::NetworkReachability::ReachableViaCarrier},
+    {"wifi", engine::NetworkReachability::ReachableViaLocalArea},
+}};
+
+std::string CheckDevice(const json& step) {
+    const json& d = step["device"];
+    if (auto e = CheckMembers(d, "device", {"language", "culture", "network"}, {}); !e.empty())
+        return e;
+    if (d.empty())
+        return "\"device\" needs \"language\", \"culture\" or \"network\"";
+    if (d.contains("language")) {
+        if (!d["language"].is_string())
+            return Expected("language", "a language name", d["language"]);
+        const std::string& name = Str(d, "language");
+        if (engine::Device::ParseLanguage(name) == engine::SystemLanguage::Unknown &&
+            name != "Unknown")
+            return "unknown device language " + Quote(name);
+    }
+    if (d.contains("culture") && !IsName(d["culture"]))
+        return Expected("culture", "a culture such as \"en-US\"", d["culture"]);
+    if (d.contains("network") &&
+        std::none_of(kNetworks.begin(), kNetworks.end(),
+                     [&](const auto& n) { return d["network"] == n.first; }))
+        return Expected("network", "\"none\", \"carrier\" or \"wifi\"", d["network"]);
+    return {};
+}
+
+Outcome RunDevice(const json& step, ScenarioContext& context) {
+    const json& d = step["device"];
+    engine::Device& device = context.runtime().GetDevice();
+    if (d.contains("language"))
+        device.SetLanguage(engine::Device::ParseLanguage(Str(d, "language")));
+    if (d.contains("culture"))
+        device.SetCulture(Str(d, "culture"));
+    if (d.contains("network"))
+        for (const auto& [name, reach] : kNetworks)
+            if (d["network"] == name)
+                device.SetReachability(reach);
+    return Done();
+}
+
+const std::vector<ScenarioVerb>& Verbs() {
+    static const std::vector<ScenarioVerb> verbs = {
+        {"advance", false, {}, CheckAdvance, RunAdvance},
+        {"press", false, {}, CheckPress, RunPress},
+        {"call", false, {"operation", "argument"}, CheckCall, RunCall},
+        {"run", false, {}, CheckRun, RunRun},
+        {"runAsset", false, {"object"}, CheckRunAsset, RunRunAsset},
+        {"set", false, {}, CheckSet, RunSet},
+        {"queue", false, {}, CheckQueue, RunQueue},
+        {"device", false, {}, CheckDevice, RunDevice},
+        {"expect", true, {}, CheckExpect, RunExpect},
+        {"expectText", true, {}, CheckExpectText, RunExpectText},
+        {"expectActive", true, {}, CheckExpectActive, RunExpectActive},
+        {"expectField", true, {}, CheckExpectField, RunExpectField},
+        {"expectLog", true, {}, CheckExpectLog, RunExpectLog},
+        {"expectNoLog", true, {}, CheckExpectNoLog, RunExpectNoLog},
+        {"expectScene", true, {}, CheckExpectScene, RunExpectScene},
+    };
+    return verbs;
+}
+
+const ScenarioVerb* FindVerb(std::string_view name) {
+    for (const auto& verb : Verbs())
+        if (verb.name == name)
+            return &verb;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<ScenarioStep> ScenarioStep::Parse(const json& step, std::string& error) {
+    if (!step.is_object()) {
+        error = "a step is an object with a verb, not " + Brief(step);
+        return std::nullopt;
+    }
+    const ScenarioVerb* verb = nullptr;
+    for (const auto& [key, value] : step.items()) {
+        const ScenarioVerb* named = FindVerb(key);
+        if (!named)
+            continue;
+        if (verb) {
+            error =
+                fmt::format("a step has one verb, this one has \"{}\" and \"{}\"", verb->name, key);
+            return std::nullopt;
+        }
+        verb = named;
+    }
+    if (!verb) {
+        std::vector<std::string> members;
+        for (const auto& [key, value] : step.items())
+            if (key != "comment")
+                members.push_back(Quote(key));
+        if (members.size() == 1)
+            error = "unknown verb " + members.front();
+        else if (members.empty())
+            error = "a step needs a verb";
+        else
+            error = fmt::format("no known verb among {}", fmt::join(members, ", "));
+        return std::nullopt;
+    }
+    for (const auto& [key, value] : step.items()) {
+        if (key == verb->name || key == "comment")
+            continue;
+        if (std::find(verb->arguments.begin(), verb->arguments.end(), key) ==
+            verb->arguments.end()) {
+            error = fmt::format("unknown member \"{}\" of a \"{}\" step", key, verb->name);
+            return std::nullopt;
+        }
+    }
+    error = verb->check(step);
+    if (!error.empty())
+        return std::nullopt;
+    return ScenarioStep(*verb, step);
+}
+
+bool ScenarioStep::IsExpectation() const {
+    return verb_->expectation;
+}
+
+ScenarioStep::Outcome ScenarioStep::Run(ScenarioContext& context) const {
+    return verb_->run(json_, context);
+}
+
+std::string ScenarioStep::Brief(const json& j, size_t limit) {
+    std::string text = j.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (text.size() <= limit)
+        return text;
+    size_t cut = limit > 3 ? limit - 3 : 0;
+    // Never split a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut) + "...";
+}
+
+}  // namespace mirewind
