@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Play.h"
+#include "app/SaveCommand.h"
 #include "app/ScenarioRunner.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
@@ -100,6 +102,21 @@ int RunCli(int argc, char** argv) {
     auto* scenario = app.add_subcommand("scenario", "Run scenario files (docs/scenarios.md)");
     scenario->add_option("files", scenarioFiles, "Scenario files (JSON)")->required();
 
+    PlayOptions play;
+    auto* playCommand =
+        app.add_subcommand("play", "Play headless from the title screen with the autopilot");
+    playCommand->add_option("--seed", play.seed, "Seed of the engine random");
+    playCommand->add_option("--max-seconds", play.maxSeconds, "Game seconds before giving up")
+        ->check(CLI::PositiveNumber);
+
+    auto* save = app.add_subcommand("save", "Inspect or start over the stored progress record");
+    save->require_subcommand(1);
+    auto* saveShow = save->add_subcommand("show", "Print every stored entry as JSON");
+    bool resetConfirmed = false;
+    auto* saveReset = save->add_subcommand("reset", "Start a new save (asks first)");
+    saveReset->add_flag("--yes,-y", resetConfirmed, "Start over without asking");
+    auto* savePath = save->add_subcommand("path", "Print where the store lives");
+
     CLI11_PARSE(app, argc, argv);
     ApplyLogLevel(options.logLevel);
 
@@ -107,6 +124,17 @@ int RunCli(int argc, char** argv) {
         return RunScene(options, scene, frames);
     if (scenario->parsed())
         return RunScenarios(options, scenarioFiles);
+    if (playCommand->parsed())
+        return RunPlay(LoadSettings(options), play);
+    if (save->parsed()) {
+        SaveCommand command(LoadSettings(options));
+        if (saveShow->parsed())
+            return command.Show(std::cout, std::cerr);
+        if (saveReset->parsed())
+            return command.Reset(std::cin, std::cout, std::cerr, resetConfirmed);
+        if (savePath->parsed())
+            return command.Path(std::cout);
+    }
     return 0;
 }
 

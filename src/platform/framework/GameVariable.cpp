@@ -1,5 +1,6 @@
 #include "platform/framework/GameVariable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -48,6 +49,12 @@ std::optional<float> Float32(const nlohmann::json& j) {
 
 GameVariable::GameVariable(int slotId, std::string slotLabel, VariableType slotType)
     : id(slotId), label(std::move(slotLabel)), type(slotType) {}
+
+int GameVariable::SaturatingAdd(int a, int b) {
+    const std::int64_t sum = std::int64_t{a} + std::int64_t{b};
+    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
 
 std::string_view GameVariable::TypeName(VariableType t) {
     auto i = static_cast<size_t>(t);

@@ -65,6 +65,9 @@ class GameVariable {
     static std::vector<GameVariable> ListFromJson(const nlohmann::json& j, engine::ReadContext& ctx,
                                                   const std::string& path);
 
+    // An integer sum beyond the 32-bit range stops at its end rather than wrapping round.
+    static int SaturatingAdd(int a, int b);
+
     static std::string_view TypeName(VariableType type);
     static std::optional<VariableType> ParseType(std::string_view name);
 

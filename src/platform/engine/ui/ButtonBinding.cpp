@@ -16,19 +16,26 @@ MW_REGISTER(ButtonBinding) {
 }
 
 Value ButtonBinding::Argument() const {
-    switch (argumentKind) {
+    return MakeArgument(argumentKind, intArgument, floatArgument, boolArgument, stringArgument,
+                        objectArgument);
+}
+
+Value ButtonBinding::MakeArgument(ButtonArgument kind, int intValue, float floatValue,
+                                  bool boolValue, const std::string& stringValue,
+                                  const Ref<GameObject>& objectValue) {
+    switch (kind) {
         case ButtonArgument::None:
             return {};
         case ButtonArgument::Int:
-            return intArgument;
+            return intValue;
         case ButtonArgument::Float:
-            return floatArgument;
+            return floatValue;
         case ButtonArgument::Bool:
-            return boolArgument;
+            return boolValue;
         case ButtonArgument::String:
-            return stringArgument;
+            return stringValue;
         case ButtonArgument::Object:
-            return objectArgument;
+            return objectValue;
     }
     return {};
 }

@@ -27,6 +27,10 @@ class ButtonBinding : public Reflected {
     Ref<GameObject> objectArgument;
 
     Value Argument() const;
+    // The argument a kind picks out of the values beside it; the framework's call step
+    // writes its argument the same way.
+    static Value MakeArgument(ButtonArgument kind, int intValue, float floatValue, bool boolValue,
+                              const std::string& stringValue, const Ref<GameObject>& objectValue);
 };
 
 }  // namespace mirewind::engine

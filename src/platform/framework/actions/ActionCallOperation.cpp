@@ -27,22 +27,8 @@ void ActionCallOperation::AssignValues(const std::vector<ActionParameter>& param
 }
 
 engine::Value ActionCallOperation::Argument() const {
-    using engine::ButtonArgument;
-    switch (argumentKind) {
-        case ButtonArgument::None:
-            return {};
-        case ButtonArgument::Int:
-            return intArgument;
-        case ButtonArgument::Float:
-            return floatArgument;
-        case ButtonArgument::Bool:
-            return boolArgument;
-        case ButtonArgument::String:
-            return stringArgument;
-        case ButtonArgument::Object:
-            return objectArgument;
-    }
-    return {};
+    return engine::ButtonBinding::MakeArgument(argumentKind, intArgument, floatArgument,
+                                               boolArgument, stringArgument, objectArgument);
 }
 
 float ActionCallOperation::Run() {

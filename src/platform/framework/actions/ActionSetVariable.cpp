@@ -1,9 +1,5 @@
 #include "platform/framework/actions/ActionSetVariable.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <limits>
-
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/framework/Variables.h"
@@ -22,17 +18,6 @@ MW_REGISTER(ActionSetVariable) {
               "Sets a global or local game variable, or increases an integer or float one.");
 }
 
-namespace {
-
-// A sum beyond the 32-bit range stops at its end rather than wrapping round.
-int SaturatingAdd(int a, int b) {
-    const std::int64_t sum = std::int64_t{a} + std::int64_t{b};
-    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
-}
-
-}  // namespace
-
 float ActionSetVariable::Run() {
     auto& variables = Variables::Get();
     const bool global = location == VariableLocation::Global;
@@ -40,15 +25,17 @@ float ActionSetVariable::Run() {
     if (!variable)
         return 0.0f;
     const char* where = global ? "global" : "local";
-    if (increase && (variable->type == VariableType::Boolean ||
-                     variable->type == VariableType::String)) {
-        engine::Log::Warning("Set variable: {} variable {} is a {} and cannot be increased; it is "
-                             "set instead",
-                             where, variableID, GameVariable::TypeName(variable->type));
+    if (increase &&
+        (variable->type == VariableType::Boolean || variable->type == VariableType::String)) {
+        engine::Log::Warning(
+            "Set variable: {} variable {} is a {} and cannot be increased; it is "
+            "set instead",
+            where, variableID, GameVariable::TypeName(variable->type));
     }
     switch (variable->type) {
         case VariableType::Integer: {
-            const int value = increase ? SaturatingAdd(variable->GetInteger(), intValue) : intValue;
+            const int value =
+                increase ? GameVariable::SaturatingAdd(variable->GetInteger(), intValue) : intValue;
             if (global)
                 variables.SetGlobalInt(variableID, value);
             else

@@ -1,0 +1,84 @@
+#include "core/ACUtil.h"
+
+#include "platform/framework/GameVariable.h"
+#include "platform/framework/Variables.h"
+
+namespace mirewind {
+
+namespace {
+
+framework::Variables& Vars() {
+    return framework::Variables::Get();
+}
+
+}  // namespace
+
+int ACUtil::GetGlobalInt(int id) {
+    return Vars().GetGlobalInt(id);
+}
+
+bool ACUtil::GetGlobalBool(int id) {
+    return Vars().GetGlobalBool(id);
+}
+
+std::string ACUtil::GetGlobalString(int id) {
+    return Vars().GetGlobalString(id, 0);
+}
+
+void ACUtil::SetGlobalInt(int id, int value) {
+    Vars().SetGlobalInt(id, value);
+}
+
+void ACUtil::SetGlobalBool(int id, bool value) {
+    Vars().SetGlobalBool(id, value);
+}
+
+void ACUtil::SetGlobalString(int id, const std::string& value) {
+    Vars().SetGlobalString(id, value, 0);
+}
+
+int ACUtil::GetLocalInt(int id) {
+    return Vars().GetLocalInt(id);
+}
+
+bool ACUtil::GetLocalBool(int id) {
+    return Vars().GetLocalBool(id);
+}
+
+std::string ACUtil::GetLocalString(int id) {
+    return Vars().GetLocalString(id, 0);
+}
+
+void ACUtil::SetLocalInt(int id, int value) {
+    Vars().SetLocalInt(id, value);
+}
+
+void ACUtil::SetLocalBool(int id, bool value) {
+    Vars().SetLocalBool(id, value);
+}
+
+void ACUtil::SetLocalString(int id, const std::string& value) {
+    Vars().SetLocalString(id, value, 0);
+}
+
+void ACUtil::IncreaseGlobalVar(int id, int value) {
+    SetGlobalInt(id, framework::GameVariable::SaturatingAdd(GetGlobalInt(id), value));
+}
+
+void ACUtil::IncreaseLocalVar(int id, int value) {
+    SetLocalInt(id, framework::GameVariable::SaturatingAdd(GetLocalInt(id), value));
+}
+
+void ACUtil::IncreasePremiumCoin(int value) {
+    IncreaseGlobalVar(GVAR_INVENTORY_PREMIUM, value);
+}
+
+void ACUtil::IncreaseCoin(int value) {
+    IncreaseGlobalVar(GVAR_INVENTORY_COIN, value);
+}
+
+void ACUtil::IncreaseAmmo(int value) {
+    IncreaseGlobalVar(GVAR_INVENTORY_AMMO, value);
+}
+
+}  // namespace mirewind

@@ -1,0 +1,153 @@
+#include "core/ACUtil.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "core/PlayerData.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
+#include "platform/framework/GameVariable.h"
+#include "platform/framework/VariableLink.h"
+#include "platform/framework/Variables.h"
+
+namespace mirewind {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LogLevel;
+using framework::GameVariable;
+using framework::VariableType;
+
+// Mirrors one integer and one string, as the options data would.
+class OptionsLink : public framework::VariableLink {
+  public:
+    void Refresh(GameVariable& v) override {
+        ++refreshes;
+        if (v.type == VariableType::Integer)
+            v.SetInteger(stored);
+        else
+            v.SetString(text);
+    }
+    void Push(const GameVariable& v) override {
+        ++pushes;
+        if (v.type == VariableType::Integer)
+            stored = v.GetInteger();
+        else
+            text = v.GetString();
+    }
+    int stored = 0;
+    std::string text;
+    int refreshes = 0;
+    int pushes = 0;
+};
+
+class ACUtilTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "mirewind-acutil-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        PlayerData::ResetForTests();
+        engine::Settings s;
+        s.Set("store.path", (dir_ / "prefs.sqlite").string());
+        rt_ = std::make_unique<engine::Runtime>(s);
+        auto& vars = framework::Variables::Get();
+        for (int id : {ACUtil::GVAR_INVENTORY_PREMIUM, ACUtil::GVAR_INVENTORY_AMMO,
+                       ACUtil::GVAR_INVENTORY_COIN, ACUtil::GVAR_PRIZE_LV_MAGAZINE})
+            vars.DeclareGlobal(id, "", VariableType::Integer);
+        vars.DeclareGlobal(ACUtil::GVAR_THIRD_EXTRA_PERSON, "", VariableType::Boolean);
+        vars.DeclareGlobal(ACUtil::GVAR_CAN_PLAY_TIME_MILLIS, "", VariableType::String);
+        vars.DeclareLocal(ACUtil::STAGE_VAR_TEDDY_BEAR, "", VariableType::Integer);
+        vars.DeclareLocal(ACUtil::ENTRANCE_VAR_CAN_OPEN_DOOR, "", VariableType::Boolean);
+    }
+    void TearDown() override {
+        rt_.reset();
+        PlayerData::ResetForTests();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    engine::LogCapture log;
+    fs::path dir_;
+    std::unique_ptr<engine::Runtime> rt_;
+};
+
+TEST_F(ACUtilTest, TypedGettersAndSettersReachTheirScope) {
+    ACUtil::SetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO, 12);
+    ACUtil::SetGlobalBool(ACUtil::GVAR_THIRD_EXTRA_PERSON, true);
+    ACUtil::SetGlobalString(ACUtil::GVAR_CAN_PLAY_TIME_MILLIS, "1800000");
+    ACUtil::SetLocalInt(ACUtil::STAGE_VAR_TEDDY_BEAR, 3);
+    ACUtil::SetLocalBool(ACUtil::ENTRANCE_VAR_CAN_OPEN_DOOR, true);
+    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO), 12);
+    EXPECT_TRUE(ACUtil::GetGlobalBool(ACUtil::GVAR_THIRD_EXTRA_PERSON));
+    EXPECT_EQ(ACUtil::GetGlobalString(ACUtil::GVAR_CAN_PLAY_TIME_MILLIS), "1800000");
+    EXPECT_EQ(ACUtil::GetLocalInt(ACUtil::STAGE_VAR_TEDDY_BEAR), 3);
+    EXPECT_TRUE(ACUtil::GetLocalBool(ACUtil::ENTRANCE_VAR_CAN_OPEN_DOOR));
+    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::STAGE_VAR_TEDDY_BEAR), 0)
+        << "the same number is another variable in the other scope";
+}
+
+TEST_F(ACUtilTest, IncreaseIsAPlainReadAndWriteWithoutBounds) {
+    ACUtil::IncreaseGlobalVar(ACUtil::GVAR_PRIZE_LV_MAGAZINE, -1);
+    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_PRIZE_LV_MAGAZINE), -1)
+        << "an empty stock goes below zero; callers check first";
+    ACUtil::IncreaseLocalVar(ACUtil::STAGE_VAR_TEDDY_BEAR, 2);
+    ACUtil::IncreaseLocalVar(ACUtil::STAGE_VAR_TEDDY_BEAR, 1);
+    EXPECT_EQ(ACUtil::GetLocalInt(ACUtil::STAGE_VAR_TEDDY_BEAR), 3);
+
+    ACUtil::SetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO, std::numeric_limits<int>::max() - 1);
+    ACUtil::IncreaseAmmo(5);
+    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO), std::numeric_limits<int>::max())
+        << "a sum past the 32-bit range stops at its end";
+}
+
+TEST_F(ACUtilTest, CoinPremiumAndAmmoChangeOnlyTheirGameVariables) {
+    PlayerData& record = PlayerData::Create();
+    const int coins = record.coins;
+    const int premium = record.premium;
+    ACUtil::IncreaseCoin(10);
+    ACUtil::IncreasePremiumCoin(2);
+    ACUtil::IncreaseAmmo(4);
+    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN), 10);
+    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_PREMIUM), 2);
+    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO), 4);
+    EXPECT_EQ(record.coins, coins);
+    EXPECT_EQ(record.premium, premium);
+    EXPECT_EQ(PlayerData::Create().coins, coins) << "nothing was stored either";
+}
+
+TEST_F(ACUtilTest, EveryGlobalReadRefreshesAndEveryWritePushesItsLink) {
+    auto link = std::make_shared<OptionsLink>();
+    framework::Variables::Get().Link(ACUtil::GVAR_INVENTORY_COIN, link);
+    link->stored = 40;
+    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN), 40);
+    ACUtil::IncreaseCoin(5);
+    EXPECT_EQ(link->stored, 45);
+    EXPECT_EQ(link->refreshes, 2);
+    EXPECT_EQ(link->pushes, 1);
+
+    link->stored = 100;
+    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN), 100)
+        << "the store changed behind the variable's back";
+}
+
+TEST_F(ACUtilTest, AGlobalThatIsNotDefinedReadsAsNothingAndTakesNoWrite) {
+    EXPECT_EQ(ACUtil::GetGlobalInt(14), 0);
+    EXPECT_FALSE(ACUtil::GetGlobalBool(30));
+    EXPECT_EQ(ACUtil::GetGlobalString(33), "");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "global variable 14"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "global variable 30"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "global variable 33"));
+    ACUtil::SetGlobalInt(14, 9);
+    ACUtil::IncreaseGlobalVar(14, 1);
+    EXPECT_EQ(framework::Variables::Get().FindGlobal(14), nullptr) << "writes define nothing";
+    EXPECT_EQ(ACUtil::GetGlobalInt(14), 0);
+}
+
+}  // namespace
+}  // namespace mirewind
