@@ -1,0 +1,9 @@
+#include "platform/runner/CoinMagnet.h"
+
+#include "platform/engine/Registry.h"
+
+namespace mirewind::runner {
+
+MW_REGISTER(CoinMagnet) {}
+
+}  // namespace mirewind::runner
