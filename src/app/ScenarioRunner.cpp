@@ -15,9 +15,11 @@
 
 #include "app/ScenarioContext.h"
 #include "app/ScenarioStep.h"
+#include "core/PlayerData.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
+#include "platform/runner/ConsumableDatabase.h"
 
 namespace mirewind {
 
@@ -191,6 +193,10 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
         return;
     }
     engine::LogCapture log;
+    // The consumable index and the progress record live for the program, as on the phone;
+    // each file is a run of its own and must not see what an earlier file loaded.
+    runner::ConsumableDatabase::ResetIndex();
+    PlayerData::Forget();
     try {
         engine::Runtime runtime(settings);
         if (auto it = scenario.find("scenes"); it != scenario.end()) {

@@ -52,7 +52,7 @@ class ACUtilTest : public ::testing::Test {
         std::string pattern = (fs::temp_directory_path() / "mirewind-acutil-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
-        PlayerData::ResetForTests();
+        PlayerData::Forget();
         engine::Settings s;
         s.Set("store.path", (dir_ / "prefs.sqlite").string());
         rt_ = std::make_unique<engine::Runtime>(s);
@@ -67,7 +67,7 @@ class ACUtilTest : public ::testing::Test {
     }
     void TearDown() override {
         rt_.reset();
-        PlayerData::ResetForTests();
+        PlayerData::Forget();
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }

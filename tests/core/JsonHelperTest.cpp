@@ -18,7 +18,8 @@ TEST(JsonHelper, SplitCommaIntReadsEveryPiece) {
         {" +4 ,\t-0", {4, 0}},
         {"2147483647,-2147483648", {2147483647, -2147483648}},
     };
-    for (const auto& c : cases) EXPECT_EQ(JsonHelper::SplitCommaInt(c.text), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(JsonHelper::SplitCommaInt(c.text), c.expected) << c.text;
     EXPECT_TRUE(JsonHelper::SplitCommaInt(std::nullopt).empty());
 }
 
@@ -43,8 +44,10 @@ TEST(JsonHelper, SplitAndJoinStrings) {
     EXPECT_EQ(JsonHelper::JoinString({"x", "", "y"}), "x,,y");
 
     // A comma inside a string splits it in two on the way back.
-    EXPECT_EQ(JsonHelper::SplitCommaString(JsonHelper::JoinString({"a,b", "c"})), (V{"a", "b", "c"}));
-    EXPECT_EQ(JsonHelper::SplitCommaInt(JsonHelper::JoinInt({3, -2, 5})), (std::vector<int>{3, -2, 5}));
+    EXPECT_EQ(JsonHelper::SplitCommaString(JsonHelper::JoinString({"a,b", "c"})),
+              (V{"a", "b", "c"}));
+    EXPECT_EQ(JsonHelper::SplitCommaInt(JsonHelper::JoinInt({3, -2, 5})),
+              (std::vector<int>{3, -2, 5}));
 }
 
 }  // namespace
