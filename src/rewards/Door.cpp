@@ -1,0 +1,11 @@
+#include "rewards/Door.h"
+
+#include "platform/engine/Registry.h"
+
+namespace mirewind {
+
+MW_REGISTER(Door) {
+    type.Field("bOpened", &Door::bOpened);
+}
+
+}  // namespace mirewind

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+
+namespace mirewind {
+
+// A marker that scene data places on doors; the game's code neither reads nor writes it.
+class Door : public engine::Component {
+    MW_REFLECTED(Door, engine::Component)
+  public:
+    bool bOpened = false;
+};
+
+}  // namespace mirewind
