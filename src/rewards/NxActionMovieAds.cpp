@@ -1,0 +1,55 @@
+#include "rewards/NxActionMovieAds.h"
+
+#include <utility>
+
+#include "core/ACUtil.h"
+#include "platform/ads/ShowOptions.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Registry.h"
+#include "rewards/AdsUtil.h"
+
+namespace mirewind {
+
+using engine::Log;
+
+MW_REGISTER(NxActionMovieAds) {
+    type.Field("actionType", &NxActionMovieAds::actionType)
+        .Step(framework::Action::kCustomCategory, "Action: MovieAds",
+              "Check: stores whether a video ad is ready. Play: shows one if ready.");
+}
+
+float NxActionMovieAds::Run() {
+    switch (actionType) {
+        case ActionType::Check:
+            ACUtil::SetLocalBool(ACUtil::ENTRANCE_VAR_ANY_ADS_READY, AdsUtil::AnyAdsReady());
+            break;
+        case ActionType::Play:
+            Log::Info("run");
+            if (AdsUtil::AnyAdsReady()) {
+                Log::Info("show");
+                ads::ShowOptions options;
+                options.resultCallback = &NxActionMovieAds::HandleShowResult;
+                AdsUtil::ShowVideoAdTreasure(std::move(options));
+            } else {
+                Log::Info("isReady false");
+            }
+            break;
+    }
+    return 0.0f;
+}
+
+void NxActionMovieAds::HandleShowResult(ads::ShowResult result) {
+    switch (result) {
+        case ads::ShowResult::Failed:
+            Log::Error("Video failed to show");
+            break;
+        case ads::ShowResult::Skipped:
+            Log::Warning("Video was skipped - Do NOT reward the player");
+            break;
+        case ads::ShowResult::Finished:
+            Log::Info("Video completed - Offer a reward to the player");
+            break;
+    }
+}
+
+}  // namespace mirewind
