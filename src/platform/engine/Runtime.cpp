@@ -104,6 +104,7 @@ void Runtime::Step() {
     routines_->Resume(time_.GameTime(), time_.RealTimeSinceStart());
     world_->RunDelayedCalls(time_.GameTime());
     RunSystems(Phase::AfterFrame);
+    RunSystems(Phase::Animation);
     world_->EndOfFrame(time_.GameTime());
     scenes_->ApplyPending();
     world_->RunInterface();

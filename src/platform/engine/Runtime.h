@@ -32,13 +32,15 @@ class PrefsStore;
 //   5. each component's each-frame hook;
 //   6. routines whose wait is over resume;
 //   7. delayed calls that are due run;
-//   8. AfterFrame systems run (animators and their inverse-kinematics pass);
-//   9. end of frame: objects destroyed during the frame go, then a scene change asked for
+//   8. AfterFrame systems run (navigation agents move);
+//   9. Animation systems run (animators consume their triggers and run their
+//      inverse-kinematics pass);
+//  10. end of frame: objects destroyed during the frame go, then a scene change asked for
 //      takes effect;
-//  10. the interface drawing pass, then the Interface systems.
+//  11. the interface drawing pass, then the Interface systems.
 class Runtime {
   public:
-    enum class Phase { BeforeFrame, FixedStep, AfterFrame, Interface };
+    enum class Phase { BeforeFrame, FixedStep, AfterFrame, Animation, Interface };
 
     explicit Runtime(Settings settings = {});
     ~Runtime();

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/engine/navigation/NavMeshBuildSettings.h"
+#include "platform/engine/navigation/NavMeshPath.h"
+
+namespace mirewind::engine {
+
+// A point on the navigation mesh and the polygon it lies in.
+struct NavMeshPoint {
+    glm::vec3 position{0.0f};
+    dtPolyRef polygon = 0;
+};
+
+// A navigation mesh built from triangles, with the queries agents need: the nearest point on
+// the mesh, a path between two points, a step along the surface.
+class NavMesh {
+  public:
+    struct Input {
+        std::vector<glm::vec3> vertices;
+        // Three vertex indices per triangle.
+        std::vector<int> triangles;
+        // Per triangle: whether it may carry walkable surface (where its slope allows).
+        std::vector<bool> walkable;
+    };
+
+    // Nullptr, after logging why, when the input yields no walkable surface or cannot be built.
+    static std::unique_ptr<NavMesh> Build(const Input& input, const NavMeshBuildSettings& settings);
+
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    // The point of the mesh nearest `point` within a box of `halfExtents` around it.
+    std::optional<NavMeshPoint> FindNearest(const glm::vec3& point,
+                                            const glm::vec3& halfExtents) const;
+    // The shortest path over the mesh; partial when `to` cannot be reached from `from`.
+    NavMeshPath FindPath(const NavMeshPoint& from, const NavMeshPoint& to) const;
+    // From `from` towards `to` over the surface, stopping at the mesh's border; the height is
+    // the surface's.
+    NavMeshPoint MoveAlongSurface(const NavMeshPoint& from, const glm::vec3& to) const;
+
+    int PolygonCount() const { return polygonCount_; }
+    const NavMeshBuildSettings& BuildSettings() const { return settings_; }
+
+  private:
+    NavMesh() = default;
+
+    struct Free {
+        void operator()(dtNavMesh* mesh) const;
+        void operator()(dtNavMeshQuery* query) const;
+    };
+
+    NavMeshBuildSettings settings_;
+    std::unique_ptr<dtNavMesh, Free> mesh_;
+    std::unique_ptr<dtNavMeshQuery, Free> query_;
+    dtQueryFilter filter_;
+    int polygonCount_ = 0;
+};
+
+}  // namespace mirewind::engine

@@ -1,0 +1,14 @@
+#include "platform/engine/navigation/NavMeshPath.h"
+
+#include <glm/geometric.hpp>
+
+namespace mirewind::engine {
+
+float NavMeshPath::Length() const {
+    float length = 0.0f;
+    for (size_t i = 1; i < corners.size(); ++i)
+        length += glm::distance(corners[i - 1], corners[i]);
+    return length;
+}
+
+}  // namespace mirewind::engine
