@@ -1,0 +1,31 @@
+#include "stage/ActionStageClear.h"
+
+#include "core/ACUtil.h"
+#include "platform/engine/Registry.h"
+#include "platform/framework/GameVariable.h"
+
+namespace mirewind {
+
+MW_REGISTER(ActionStageClear) {
+    type.Step(framework::Action::kCustomCategory, "StageClear.", "StageClear process.");
+}
+
+float ActionStageClear::Run() {
+    const int cleared = ACUtil::GetGlobalInt(ACUtil::GVAR_CLEARD_STAGE_NUMBER);
+    const int selected = ACUtil::GetGlobalInt(ACUtil::GVAR_SELECTED_STAGE_NUMBER);
+    const int premium = ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_PREMIUM);
+    const int coins = ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN);
+
+    if (cleared < selected && selected != kExtraStage)
+        ACUtil::SetGlobalInt(ACUtil::GVAR_CLEARD_STAGE_NUMBER, selected);
+    // Saturating: a balance at the top of the range stays there instead of wrapping negative.
+    ACUtil::SetGlobalInt(ACUtil::GVAR_INVENTORY_PREMIUM,
+                         framework::GameVariable::SaturatingAdd(
+                             premium, ACUtil::GetLocalInt(ACUtil::STAGE_VAR_TEDDY_BEAR)));
+    ACUtil::SetGlobalInt(ACUtil::GVAR_INVENTORY_COIN,
+                         framework::GameVariable::SaturatingAdd(
+                             coins, ACUtil::GetLocalInt(ACUtil::STAGE_VAR_ORIGAMI)));
+    return 0.0f;
+}
+
+}  // namespace mirewind
