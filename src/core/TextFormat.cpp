@@ -1,5 +1,7 @@
 #include "core/TextFormat.h"
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 
 #include "platform/engine/NumberFormat.h"
@@ -22,7 +24,7 @@ std::string TextFormat::Plain(int value) {
 }
 
 std::string TextFormat::Plus(int value) {
-    return "+" + Plain(value);
+    return fmt::format("+{}", value);
 }
 
 std::string TextFormat::TwoDigits(int value) {
@@ -31,11 +33,11 @@ std::string TextFormat::TwoDigits(int value) {
     std::string digits = std::to_string(magnitude);
     if (digits.size() < 2)
         digits.insert(digits.begin(), '0');
-    return value < 0 ? "-" + digits : digits;
+    return value < 0 ? fmt::format("-{}", digits) : digits;
 }
 
 std::string TextFormat::ClockTime(int hour, int minute) {
-    return TwoDigits(hour) + ":" + TwoDigits(minute);
+    return fmt::format("{}:{}", TwoDigits(hour), TwoDigits(minute));
 }
 
 std::string TextFormat::Percent(double fraction, int decimals) {
@@ -43,19 +45,19 @@ std::string TextFormat::Percent(double fraction, int decimals) {
 }
 
 std::string TextFormat::DecimalPercent(double percent) {
-    return engine::NumberFormat::Fixed(percent, 1) + "%";
+    return fmt::format("{}%", engine::NumberFormat::Fixed(percent, 1));
 }
 
 std::string TextFormat::Level(int level) {
-    return "Lv." + Plain(level);
+    return fmt::format("Lv.{}", level);
 }
 
 std::string TextFormat::Ammo(int ammo) {
-    return "Ammo:" + Plain(ammo);
+    return fmt::format("Ammo:{}", ammo);
 }
 
 std::string TextFormat::Soul(int souls) {
-    return "Soul: " + Plain(souls) + "/" + Plain(kSoulsPerStage);
+    return fmt::format("Soul: {}/{}", souls, kSoulsPerStage);
 }
 
 std::string TextFormat::SoulOnExtraStage() {
