@@ -1,0 +1,30 @@
+#include "platform/ads/RequestAds.h"
+
+#include "platform/ads/SandboxAdRequestNetwork.h"
+#include "platform/engine/Runtime.h"
+
+namespace mirewind::ads {
+
+RequestAds::RequestAds(engine::Runtime& runtime) : runtime_(runtime) {}
+
+RequestAds::~RequestAds() = default;
+
+AdRequestNetwork& RequestAds::Get() {
+    return engine::Runtime::Current().Service<RequestAds>().Network();
+}
+
+SandboxAdRequestNetwork* RequestAds::Sandbox() {
+    return dynamic_cast<SandboxAdRequestNetwork*>(&Get());
+}
+
+AdRequestNetwork& RequestAds::Network() {
+    if (!network_)
+        network_ = std::make_shared<SandboxAdRequestNetwork>(runtime_.GetSettings());
+    return *network_;
+}
+
+void RequestAds::Replace(std::shared_ptr<AdRequestNetwork> network) {
+    network_ = std::move(network);
+}
+
+}  // namespace mirewind::ads
