@@ -243,19 +243,26 @@ TEST_F(PlayerDataTest, EveryStoredFieldRoundTripsAndTheRestStaysInMemory) {
     EXPECT_EQ(Store().GetString("weaponLevelsValues"), "2,4");
     EXPECT_EQ(Store().GetString("highscores"), R"({"list":[{"name":"Kim","score":50}]})");
 
+    // What was saved, kept aside: the record itself goes with Forget.
+    const auto consumables = pd.consumables;
+    const auto weaponLevels = pd.weaponLevels;
+    const auto characters = pd.characters;
+    const auto characterAccessories = pd.characterAccessories;
+    const auto themes = pd.themes;
+    const auto weapons = pd.weapons;
     Restart();
     PlayerData::Forget();
     PlayerData& back = PlayerData::Create();
     EXPECT_EQ(back.coins, 12345);
     EXPECT_EQ(back.premium, 67);
-    EXPECT_EQ(back.consumables, pd.consumables);
-    EXPECT_EQ(back.weaponLevels, pd.weaponLevels);
-    EXPECT_EQ(back.characters, pd.characters);
+    EXPECT_EQ(back.consumables, consumables);
+    EXPECT_EQ(back.weaponLevels, weaponLevels);
+    EXPECT_EQ(back.characters, characters);
     EXPECT_EQ(back.usedCharacter, 1);
-    EXPECT_EQ(back.characterAccessories, pd.characterAccessories);
-    EXPECT_EQ(back.themes, pd.themes);
+    EXPECT_EQ(back.characterAccessories, characterAccessories);
+    EXPECT_EQ(back.themes, themes);
     EXPECT_EQ(back.usedTheme, 1);
-    EXPECT_EQ(back.weapons, pd.weapons);
+    EXPECT_EQ(back.weapons, weapons);
     EXPECT_EQ(back.equippedWeapon, "shotgun");
     ASSERT_EQ(back.missions.size(), 4u);
     EXPECT_EQ(back.missions[0]->currentLevel, 1);
