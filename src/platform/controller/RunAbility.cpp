@@ -1,0 +1,57 @@
+#include "platform/controller/RunAbility.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Registry.h"
+
+namespace mirewind::controller {
+
+MW_REGISTER(RunAbility) {
+    type.Field("maxStamina", &RunAbility::maxStamina)
+        .Field("stamina", &RunAbility::stamina)
+        .Field("staminaIncreaseRate", &RunAbility::staminaIncreaseRate)
+        .Field("staminaDecreaseRate", &RunAbility::staminaDecreaseRate)
+        .Operation("StartRun", &RunAbility::StartRun)
+        .Operation("StopRun", &RunAbility::StopRun);
+}
+
+bool RunAbility::StartRun() {
+    if (stamina <= 0.0f)
+        return false;
+    active_ = true;
+    return true;
+}
+
+void RunAbility::StopRun() {
+    active_ = false;
+}
+
+void RunAbility::SetStamina(float value) {
+    const float top = std::max(maxStamina, 0.0f);
+    const float next = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, top);
+    if (next == stamina)
+        return;
+    stamina = next;
+    if (listener_) {
+        // The listener may replace itself; the call finishes with the one it began with.
+        const StaminaListener listener = listener_;
+        listener(NormalizedStamina());
+    }
+}
+
+float RunAbility::NormalizedStamina() const {
+    return maxStamina > 0.0f ? stamina / maxStamina : 0.0f;
+}
+
+void RunAbility::OnFrame() {
+    if (active_ && moving_) {
+        SetStamina(stamina - staminaDecreaseRate);
+        if (stamina <= 0.0f)
+            active_ = false;
+    } else {
+        SetStamina(stamina + staminaIncreaseRate);
+    }
+}
+
+}  // namespace mirewind::controller
