@@ -163,6 +163,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
         scene_ = scene;
         scene->roots_.push_back(self);
     }
+    transform_.MarkChanged();
 
     if (keepWorldPose) {
         transform_.SetPosition(position);

@@ -77,9 +77,14 @@ void Runtime::RemoveSystem(int id) {
 }
 
 void Runtime::RunSystems(Phase phase) {
-    for (size_t i = 0; i < systems_.size(); ++i)
-        if (systems_[i].phase == phase)
-            systems_[i].run();
+    // By index and on a copy: a system may add or remove systems while it runs (the first
+    // navigation agent made from a trigger handler brings its own system).
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        if (systems_[i].phase != phase)
+            continue;
+        auto run = systems_[i].run;
+        run();
+    }
 }
 
 void Runtime::Step() {

@@ -42,6 +42,7 @@ glm::vec3 Transform::LocalEulerAngles() const {
 }
 void Transform::SetLocalEulerAngles(const glm::vec3& d) {
     localRotation_ = FromEuler(d);
+    MarkChanged();
 }
 
 glm::mat4 Transform::LocalMatrix() const {
@@ -69,6 +70,7 @@ glm::vec3 Transform::Position() const {
 void Transform::SetPosition(const glm::vec3& world) {
     Transform* p = Parent();
     localPosition_ = p ? p->InverseTransformPoint(world) : world;
+    MarkChanged();
 }
 
 glm::quat Transform::Rotation() const {
@@ -81,6 +83,7 @@ glm::quat Transform::Rotation() const {
 void Transform::SetRotation(const glm::quat& world) {
     Transform* p = Parent();
     localRotation_ = glm::normalize(p ? glm::inverse(p->Rotation()) * world : world);
+    MarkChanged();
 }
 
 glm::vec3 Transform::EulerAngles() const {
@@ -130,6 +133,7 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
     glm::quat r = FromEuler(eulerDegrees);
     if (space == Space::Self) {
         localRotation_ = glm::normalize(localRotation_ * r);
+        MarkChanged();
     } else {
         glm::quat world = Rotation();
         SetRotation(r * world);

@@ -4,6 +4,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
+
 namespace mirewind::engine {
 
 class GameObject;
@@ -25,9 +27,18 @@ class Transform {
     const glm::vec3& LocalPosition() const { return localPosition_; }
     const glm::quat& LocalRotation() const { return localRotation_; }
     const glm::vec3& LocalScale() const { return localScale_; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        MarkChanged();
+    }
+    void SetLocalRotation(const glm::quat& q) {
+        localRotation_ = glm::normalize(q);
+        MarkChanged();
+    }
+    void SetLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        MarkChanged();
+    }
     glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
@@ -61,11 +72,21 @@ class Transform {
     static glm::quat FromEuler(const glm::vec3& degrees);
     static glm::vec3 ToEuler(const glm::quat& q);
 
+    // Rises with every change of the local values, so that whoever caches a world pose can
+    // tell it is still good while no stamp up the parent chain has moved past its own.
+    std::uint64_t ChangeStamp() const { return changeStamp_; }
+    // For changes made from outside the local values, such as a new parent.
+    void MarkChanged() { changeStamp_ = ++lastChange_; }
+
   private:
+    // Shared by every transform, so that a parent's later change always stamps higher.
+    inline static std::uint64_t lastChange_ = 0;
+
     GameObject& owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    std::uint64_t changeStamp_ = 0;
 };
 
 }  // namespace mirewind::engine

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/engine/Component.h"
+
+class btCollisionObject;
+class btCollisionShape;
+
+namespace mirewind::engine {
+
+class PhysicsSystem;
+class Rigidbody;
+
+// A shape on an object that ray casts hit and triggers notice. It follows its object's world
+// position, rotation and scale, and is in the physics world exactly while it is enabled on an
+// active object: disabling or destroying it takes it out at once. A trigger reports every
+// collider that starts to overlap it, to the components of both objects.
+class Collider : public Component {
+    MW_REFLECTED(Collider, Component)
+  public:
+    bool isTrigger = false;
+
+    Collider();
+    ~Collider() override;
+
+    // The body that moves this collider: on its own object or the nearest parent with one.
+    Rigidbody* AttachedRigidbody() const;
+    // Whether ray casts and triggers can see it now.
+    bool InWorld() const;
+    // The middle of the shape in the world, as of the last physics update.
+    glm::vec3 WorldCenter() const;
+
+  protected:
+    // The field values a shape is built from (the object's scale aside); when they change,
+    // the shape is built again.
+    struct ShapeParams {
+        std::array<float, 8> values{};
+        std::uint64_t revision = 0;
+        bool operator==(const ShapeParams&) const = default;
+    };
+    virtual ShapeParams Params() const = 0;
+    // The shape at the object's world scale (absolute values), and where its centre lies in
+    // the object's rotated frame, scale applied. Null, after an error in the log, when the
+    // fields make no shape.
+    virtual std::unique_ptr<btCollisionShape> BuildShape(const glm::vec3& scale,
+                                                         glm::vec3& offset) = 0;
+
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnDestroyed() override;
+
+  private:
+    friend class PhysicsSystem;
+    friend class Rigidbody;
+
+    void Leave();
+    // The resistance to turning about the object's axes for `mass`; false without a shape.
+    bool LocalInertia(float mass, glm::vec3& out) const;
+
+    PhysicsSystem* physics_ = nullptr;
+    std::unique_ptr<btCollisionObject> object_;
+    std::unique_ptr<btCollisionShape> shape_;
+    bool inBullet_ = false;
+    bool built_ = false;
+    ShapeParams builtParams_;
+    glm::vec3 builtScale_{1.0f};
+    glm::vec3 offset_{0.0f};
+    std::uint64_t syncedStamp_ = 0;
+    std::uint64_t serial_ = 0;
+    size_t slot_ = 0;
+};
+
+}  // namespace mirewind::engine

@@ -1,0 +1,313 @@
+#include "platform/engine/physics/PhysicsSystem.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Runtime.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/physics/Rigidbody.h"
+
+namespace mirewind::engine {
+
+namespace {
+
+// Overlaps are asked of Bullet per trigger, so its pair cache would only gather pairs that
+// nobody reads.
+struct NoPairs : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override {
+        return false;
+    }
+};
+
+Collider* ColliderOf(const btCollisionObject* object) {
+    return object ? static_cast<Collider*>(object->getUserPointer()) : nullptr;
+}
+
+Collider* ColliderOf(const btBroadphaseProxy* proxy) {
+    return ColliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+}
+
+btVector3 ToBullet(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
+
+glm::vec3 FromBullet(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+
+struct NearestHit : btCollisionWorld::ClosestRayResultCallback {
+    NearestHit(const btVector3& from, const btVector3& to, LayerMask mask, TriggerHits triggers)
+        : ClosestRayResultCallback(from, to), mask_(mask), triggers_(triggers) {
+        // The faster default leaves normals of round shapes a little off.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Collider* c = ColliderOf(proxy);
+        return c && mask_.Contains(c->gameObject().Layer()) &&
+               (triggers_ == TriggerHits::Hit || !c->isTrigger);
+    }
+
+  private:
+    LayerMask mask_;
+    TriggerHits triggers_;
+};
+
+// Every collider that touches or overlaps one collider.
+struct Touching : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self = nullptr;
+    std::vector<const btCollisionObject*> found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_clientObject != self && ColliderOf(proxy) != nullptr;
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        if (point.getDistance() > 0)
+            return 0;
+        const btCollisionObject* other =
+            a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
+        if (std::find(found.begin(), found.end(), other) == found.end())
+            found.push_back(other);
+        return 0;
+    }
+};
+
+bool Live(const Collider& c) {
+    return !c.IsDestroyed() && c.InWorld();
+}
+
+}  // namespace
+
+struct PhysicsSystem::Bullet {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    NoPairs noPairs;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+
+    Bullet() { broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&noPairs); }
+};
+
+PhysicsSystem::PhysicsSystem(Runtime& runtime)
+    : runtime_(runtime), bullet_(std::make_unique<Bullet>()) {
+    system_ = runtime_.AddSystem(Runtime::Phase::FixedStep,
+                                 [this] { Step(runtime_.GetTime().FixedDeltaTime()); });
+}
+
+// The world outlives its services: colliders and bodies still in it are let go, so that
+// their own teardown later finds nothing to undo.
+PhysicsSystem::~PhysicsSystem() {
+    runtime_.RemoveSystem(system_);
+    for (Collider* c : colliders_) {
+        if (c->inBullet_)
+            bullet_->world.removeCollisionObject(c->object_.get());
+        c->inBullet_ = false;
+        c->physics_ = nullptr;
+    }
+    for (Rigidbody* b : bodies_)
+        b->physics_ = nullptr;
+}
+
+PhysicsSystem& PhysicsSystem::Get() {
+    return Runtime::Current().Service<PhysicsSystem>();
+}
+
+void PhysicsSystem::Add(Collider& c) {
+    if (c.physics_ == this)
+        return;
+    c.physics_ = this;
+    c.slot_ = colliders_.size();
+    c.serial_ = nextSerial_++;
+    c.built_ = false;
+    if (!c.object_) {
+        c.object_ = std::make_unique<btCollisionObject>();
+        c.object_->setUserPointer(&c);
+    }
+    colliders_.push_back(&c);
+}
+
+void PhysicsSystem::Remove(Collider& c) {
+    if (c.physics_ != this)
+        return;
+    if (c.inBullet_)
+        bullet_->world.removeCollisionObject(c.object_.get());
+    c.inBullet_ = false;
+    c.physics_ = nullptr;
+    colliders_[c.slot_] = colliders_.back();
+    colliders_[c.slot_]->slot_ = c.slot_;
+    colliders_.pop_back();
+    // Coming back later is a new overlap, even at the same place.
+    for (auto it = overlaps_.begin(); it != overlaps_.end();) {
+        if (it->first == c.serial_ || it->second == c.serial_)
+            it = overlaps_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void PhysicsSystem::Add(Rigidbody& body) {
+    if (body.physics_ == this)
+        return;
+    body.physics_ = this;
+    body.slot_ = bodies_.size();
+    bodies_.push_back(&body);
+}
+
+void PhysicsSystem::Remove(Rigidbody& body) {
+    if (body.physics_ != this)
+        return;
+    body.physics_ = nullptr;
+    bodies_[body.slot_] = bodies_.back();
+    bodies_[body.slot_]->slot_ = body.slot_;
+    bodies_.pop_back();
+}
+
+void PhysicsSystem::Sync(Collider& c) {
+    const Transform& t = c.transform();
+    std::uint64_t stamp = 0;
+    for (const Transform* p = &t; p; p = p->Parent())
+        stamp = std::max(stamp, p->ChangeStamp());
+    const Collider::ShapeParams params = c.Params();
+    if (c.built_ && stamp == c.syncedStamp_ && params == c.builtParams_)
+        return;
+    c.syncedStamp_ = stamp;
+    const glm::vec3 scale = glm::abs(t.LossyScale());
+    btCollisionWorld& world = bullet_->world;
+    const bool rebuild = !c.built_ || params != c.builtParams_ || scale != c.builtScale_;
+    if (rebuild) {
+        c.built_ = true;
+        c.builtParams_ = params;
+        c.builtScale_ = scale;
+        glm::vec3 offset(0.0f);
+        std::unique_ptr<btCollisionShape> shape = c.BuildShape(scale, offset);
+        if (c.inBullet_)
+            world.removeCollisionObject(c.object_.get());
+        c.inBullet_ = false;
+        c.object_->setCollisionShape(shape.get());
+        c.shape_ = std::move(shape);
+        c.offset_ = offset;
+    }
+    // Fields that make no shape keep the collider out of Bullet until they are mended.
+    if (!c.shape_)
+        return;
+    const glm::quat rotation = t.Rotation();
+    btTransform pose;
+    pose.setOrigin(ToBullet(t.Position() + rotation * c.offset_));
+    pose.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
+    c.object_->setWorldTransform(pose);
+    if (c.inBullet_) {
+        world.updateSingleAabb(c.object_.get());
+    } else {
+        world.addCollisionObject(c.object_.get());
+        c.inBullet_ = true;
+    }
+    ++updates_;
+}
+
+void PhysicsSystem::SyncTransforms() {
+    for (size_t i = 0; i < colliders_.size(); ++i)
+        Sync(*colliders_[i]);
+}
+
+std::optional<RaycastHit> PhysicsSystem::Raycast(const glm::vec3& origin,
+                                                 const glm::vec3& direction, float maxDistance,
+                                                 LayerMask mask, TriggerHits triggers) {
+    const float length = glm::length(direction);
+    if (!(length > 1e-12f) || !std::isfinite(length) || !(maxDistance > 0.0f) ||
+        !std::isfinite(origin.x + origin.y + origin.z))
+        return std::nullopt;
+    SyncTransforms();
+    const glm::vec3 along = direction / length;
+    // A ray without a limit ends past the farthest corner of everything there is, so that
+    // Bullet's fraction of its length stays precise.
+    btVector3 low, high;
+    bullet_->broadphase.getBroadphaseAabb(low, high);
+    float reach = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        glm::vec3 p((corner & 1) ? high.x() : low.x(), (corner & 2) ? high.y() : low.y(),
+                    (corner & 4) ? high.z() : low.z());
+        reach = std::max(reach, glm::length(p - origin));
+    }
+    const float limit = std::min(maxDistance, reach + 1.0f);
+    const btVector3 from = ToBullet(origin);
+    const btVector3 to = ToBullet(origin + along * limit);
+    NearestHit result(from, to, mask, triggers);
+    bullet_->world.rayTest(from, to, result);
+    if (!result.hasHit())
+        return std::nullopt;
+    RaycastHit hit;
+    hit.distance = result.m_closestHitFraction * limit;
+    hit.point = origin + along * hit.distance;
+    glm::vec3 normal = FromBullet(result.m_hitNormalWorld);
+    hit.normal = glm::length(normal) > 0.0f ? glm::normalize(normal) : normal;
+    hit.collider = Ref<Collider>(ColliderOf(result.m_collisionObject));
+    return hit;
+}
+
+void PhysicsSystem::Step(float dt) {
+    SyncTransforms();
+    for (size_t i = 0; i < bodies_.size(); ++i)
+        bodies_[i]->Integrate(dt, gravity);
+    SyncTransforms();
+    ReportTriggers();
+}
+
+void PhysicsSystem::ReportTriggers() {
+    using Key = std::pair<std::uint64_t, std::uint64_t>;
+    struct Fresh {
+        Key key;
+        std::shared_ptr<Collider> a, b;
+    };
+    std::set<Key> now;
+    std::vector<Fresh> fresh;
+    Touching touching;
+    for (Collider* c : colliders_) {
+        if (!c->isTrigger || !c->inBullet_)
+            continue;
+        touching.self = c->object_.get();
+        touching.found.clear();
+        bullet_->world.contactTest(c->object_.get(), touching);
+        for (const btCollisionObject* object : touching.found) {
+            Collider* other = ColliderOf(object);
+            // The parts of one object or of one body do not set each other off.
+            if (!other || &other->gameObject() == &c->gameObject())
+                continue;
+            Rigidbody* body = c->AttachedRigidbody();
+            if (body && body == other->AttachedRigidbody())
+                continue;
+            Key key = std::minmax(c->serial_, other->serial_);
+            if (!now.insert(key).second || overlaps_.count(key))
+                continue;
+            // The trigger hears first; of two triggers, the one that joined first.
+            Collider* first = other->isTrigger && other->serial_ < c->serial_ ? other : c;
+            Collider* second = first == c ? other : c;
+            fresh.push_back({key, std::static_pointer_cast<Collider>(first->shared_from_this()),
+                             std::static_pointer_cast<Collider>(second->shared_from_this())});
+        }
+    }
+    overlaps_ = std::move(now);
+    std::sort(fresh.begin(), fresh.end(),
+              [](const Fresh& x, const Fresh& y) { return x.key < y.key; });
+
+    // Handlers may disable or destroy either side, or anything else: every call checks that
+    // both colliders are still there.
+    auto deliver = [](Collider& to, Collider& other) {
+        const std::vector<std::shared_ptr<Component>> receivers = to.gameObject().Components();
+        for (const auto& receiver : receivers) {
+            if (!Live(to) || !Live(other))
+                return;
+            if (receiver->IsActiveAndEnabled())
+                receiver->OnTriggerEntered(other);
+        }
+    };
+    for (const Fresh& f : fresh) {
+        deliver(*f.a, *f.b);
+        deliver(*f.b, *f.a);
+    }
+}
+
+}  // namespace mirewind::engine
