@@ -8,12 +8,14 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/framework/ActionCheck.h"
 #include "platform/framework/ActionListAsset.h"
 #include "platform/framework/ActionRunner.h"
 #include "platform/framework/ConstantId.h"
 #include "platform/framework/Cutscene.h"
 #include "platform/framework/StateHandler.h"
+#include "platform/framework/Variables.h"
 #include "platform/framework/actions/ActionWait.h"
 
 namespace mirewind::framework {
@@ -103,8 +105,7 @@ MW_REGISTER(TestTargetStep) {
         .Field("constantID", &TestTargetStep::constantID);
 }
 
-std::shared_ptr<TestRecordStep> Record(std::string label, float wait = 0.0f,
-                                       bool willWait = true) {
+std::shared_ptr<TestRecordStep> Record(std::string label, float wait = 0.0f, bool willWait = true) {
     auto step = std::make_shared<TestRecordStep>();
     step->label = std::move(label);
     step->wait = wait;
@@ -207,22 +208,33 @@ TEST_F(ActionListTest, ACheckTakesTheOutputItsAnswerPicks) {
         Lines journal;
     };
     const Case cases[] = {
-        {"true continues", true, StepOutcome::Continue(), StepOutcome::Stop(),
+        {"true continues",
+         true,
+         StepOutcome::Continue(),
+         StepOutcome::Stop(),
          {"check:check", "a:run@0", "b:run@0", "c:run@0"}},
         {"false stops", false, StepOutcome::Continue(), StepOutcome::Stop(), {"check:check"}},
-        {"jump to a step", true, StepOutcome::JumpTo(3), StepOutcome::Stop(),
+        {"jump to a step",
+         true,
+         StepOutcome::JumpTo(3),
+         StepOutcome::Stop(),
          {"check:check", "c:run@0"}},
-        {"run a cutscene", true, StepOutcome::RunCutscene(&other), StepOutcome::Stop(),
+        {"run a cutscene",
+         true,
+         StepOutcome::RunCutscene(&other),
+         StepOutcome::Stop(),
          {"check:check", "other:run@0"}},
-        {"false runs an asset", false, StepOutcome::Stop(), StepOutcome::RunAsset(asset),
+        {"false runs an asset",
+         false,
+         StepOutcome::Stop(),
+         StepOutcome::RunAsset(asset),
          {"check:check", "asset:run@0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Journal().clear();
-        Cutscene& cutscene = MakeCutscene(
-            "Branching", {Check(c.answer, c.onTrue, c.onFalse), Record("a"), Record("b"),
-                          Record("c")});
+        Cutscene& cutscene = MakeCutscene("Branching", {Check(c.answer, c.onTrue, c.onFalse),
+                                                        Record("a"), Record("b"), Record("c")});
         cutscene.Interact();
         EXPECT_EQ(Journal(), c.journal);
         EXPECT_FALSE(cutscene.IsRunning());
@@ -237,7 +249,8 @@ TEST_F(ActionListTest, AJumpOutsideTheListOrARunOfNoListEndsItWithAWarning) {
 
     StepOutcome nowhere;
     nowhere.kind = StepOutcomeKind::RunList;
-    Cutscene& unset = MakeCutscene("Unset", {Check(true, nowhere, StepOutcome::Stop()), Record("a")});
+    Cutscene& unset =
+        MakeCutscene("Unset", {Check(true, nowhere, StepOutcome::Stop()), Record("a")});
     unset.Interact();
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "leads to another list, but none is set"));
     EXPECT_EQ(Journal(), (Lines{"check:check", "check:check"}));
@@ -245,10 +258,11 @@ TEST_F(ActionListTest, AJumpOutsideTheListOrARunOfNoListEndsItWithAWarning) {
 }
 
 TEST_F(ActionListTest, SkippingCallsEachRemainingStepsSkipInOrderAndFollowsChecks) {
-    Cutscene& cutscene = MakeCutscene(
-        "Long", {Record("beside", 10.0f, false), Record("first"), Wait(5.0f), Record("second", 2.0f),
-                 Check(false, StepOutcome::Continue(), StepOutcome::JumpTo(6)), Record("never"),
-                 Record("third")});
+    Cutscene& cutscene =
+        MakeCutscene("Long", {Record("beside", 10.0f, false), Record("first"), Wait(5.0f),
+                              Record("second", 2.0f),
+                              Check(false, StepOutcome::Continue(), StepOutcome::JumpTo(6)),
+                              Record("never"), Record("third")});
     cutscene.Interact();
     rt.Run(10);
     ASSERT_EQ(Journal(), (Lines{"beside:run@0", "first:run@0"}));
@@ -271,9 +285,8 @@ TEST_F(ActionListTest, SkippingARunningListThatRunsAnotherSkipsThatOneToo) {
     auto asset = std::make_shared<ActionListAsset>();
     asset->name = "Ending";
     asset->actions = {Record("ending", 3.0f)};
-    Cutscene& cutscene =
-        MakeCutscene("Opening", {Wait(1.0f), Check(true, StepOutcome::RunAsset(asset),
-                                                   StepOutcome::Stop())});
+    Cutscene& cutscene = MakeCutscene(
+        "Opening", {Wait(1.0f), Check(true, StepOutcome::RunAsset(asset), StepOutcome::Stop())});
     cutscene.Interact();
     runner.SkipBlocking();
     EXPECT_EQ(Journal(), (Lines{"check:skip", "check:check", "ending:skip"}));
@@ -471,11 +484,45 @@ TEST_F(ActionListFileTest, CutscenesAndAssetsComeFromSceneData) {
     EXPECT_EQ(state.State(), GameState::Normal);
 }
 
+TEST_F(ActionListFileTest, ListParametersReachVariablesOperationArgumentsAndThePause) {
+    content.Scene("Hall", R"({
+        "variables": [{"id": 0, "label": "Found", "type": "String", "value": ""},
+                      {"id": 1, "label": "Count", "type": "Integer", "value": 5}],
+        "objects": [
+        {"name": "Message", "components": [{"type": "Text"}]},
+        {"name": "Found", "components": [{"type": "Cutscene", "useParameters": true,
+            "parameters": [{"label": "text", "parameterType": "String"},
+                           {"label": "count", "parameterType": "Integer"}],
+            "actions": [
+                {"type": "ActionSetVariable", "location": "Local", "variableID": 0,
+                 "stringValue": "editor", "parameterID": 0},
+                {"type": "ActionSetVariable", "location": "Local", "variableID": 1,
+                 "increase": true, "parameterID": 1},
+                {"type": "ActionSetVariable", "location": "Local", "variableID": 1,
+                 "increase": true, "intValue": 100, "parameterID": 0},
+                {"type": "ActionCallOperation", "target": "Message", "operation": "SetText",
+                 "argumentKind": "string", "stringArgument": "editor",
+                 "argumentParameterID": 0},
+                {"type": "ActionPauseGame"}]}]}]})");
+    ASSERT_TRUE(rt.Scenes().LoadNow("Hall")) << ::testing::PrintToString(rt.Loader().LastErrors());
+    rt.Step();
+    auto* found = world.Find("Found")->GetComponent<Cutscene>();
+    found->Interact(
+        {ActionParameter::OfString("Teddy Bear was found.", 0), ActionParameter::OfInteger(3, 1)});
+    auto& vars = Variables::Get();
+    EXPECT_EQ(vars.GetLocalString(0), "Teddy Bear was found.");
+    EXPECT_EQ(vars.GetLocalInt(1), 108) << "5 + the parameter 3, then + 100 from the field";
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Warning, "parameter 0 is of type String, not Integer"));
+    EXPECT_EQ(world.Find("Message")->GetComponent<engine::Text>()->text, "Teddy Bear was found.");
+    EXPECT_EQ(state.State(), GameState::Paused);
+}
+
 TEST(ActionRegistryTest, BuiltInStepsCarryTheirEditorMetadata) {
     const auto& registry = engine::Registry::Instance();
-    for (const char* name : {"ActionSetVariable", "ActionCheckVariable", "ActionWait",
-                             "ActionCallOperation", "ActionRunList", "ActionChangeScene",
-                             "ActionMenu"}) {
+    for (const char* name :
+         {"ActionSetVariable", "ActionCheckVariable", "ActionWait", "ActionCallOperation",
+          "ActionRunList", "ActionChangeScene", "ActionMenu", "ActionPauseGame"}) {
         SCOPED_TRACE(name);
         const engine::TypeInfo* type = registry.Find(name);
         ASSERT_NE(type, nullptr);

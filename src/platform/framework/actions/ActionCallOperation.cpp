@@ -16,6 +16,7 @@ MW_REGISTER(ActionCallOperation) {
         .Field("boolArgument", &ActionCallOperation::boolArgument)
         .Field("stringArgument", &ActionCallOperation::stringArgument)
         .Field("objectArgument", &ActionCallOperation::objectArgument)
+        .Field("argumentParameterID", &ActionCallOperation::argumentParameterID)
         .Step("Object", "Call operation",
               "Calls an operation by name on the components of an object, with an optional "
               "argument.");
@@ -24,9 +25,21 @@ MW_REGISTER(ActionCallOperation) {
 void ActionCallOperation::AssignValues(const std::vector<ActionParameter>& parameters) {
     resolved_ = engine::Ref<engine::GameObject>(
         AssignObject(parameters, parameterID, constantID, target.Get()));
+    fromList_.reset();
+    if (argumentParameterID < 0)
+        return;
+    if (const ActionParameter* p = ActionParameter::Find(parameters, argumentParameterID))
+        fromList_ = p->ToValue();
+    else
+        engine::Log::Warning(
+            "Call operation: the running list has no parameter {}; the step's own argument is "
+            "used",
+            argumentParameterID);
 }
 
 engine::Value ActionCallOperation::Argument() const {
+    if (fromList_)
+        return *fromList_;
     return engine::ButtonBinding::MakeArgument(argumentKind, intArgument, floatArgument,
                                                boolArgument, stringArgument, objectArgument);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/engine/GameObject.h"
@@ -11,7 +12,8 @@ namespace mirewind::framework {
 
 // Calls an operation by name on the components of an object, as a message: every
 // component of the object that has the operation receives it, with the argument that
-// `argumentKind` picks. A call nobody receives is logged.
+// `argumentKind` picks, or the value of the running list's parameter `argumentParameterID`.
+// A call nobody receives is logged.
 class ActionCallOperation : public Action {
     MW_REFLECTED(ActionCallOperation, Action)
   public:
@@ -25,6 +27,8 @@ class ActionCallOperation : public Action {
     bool boolArgument = false;
     std::string stringArgument;
     engine::Ref<engine::GameObject> objectArgument;
+    // A parameter of the running list whose value is the argument; -1 for none.
+    int argumentParameterID = -1;
 
     void AssignValues(const std::vector<ActionParameter>& parameters) override;
     float Run() override;
@@ -33,6 +37,7 @@ class ActionCallOperation : public Action {
     engine::Value Argument() const;
 
     engine::Ref<engine::GameObject> resolved_;
+    std::optional<engine::Value> fromList_;
 };
 
 }  // namespace mirewind::framework

@@ -58,10 +58,10 @@ bool ActionCheckVariable::CheckCondition() {
             break;
     }
     if (comparison != VariableComparison::Equal && comparison != VariableComparison::NotEqual) {
-        engine::Log::Warning("Check variable: {} variable {} is a {}, which compares only for "
-                             "equality; the check answers false",
-                             global ? "global" : "local", variableID,
-                             GameVariable::TypeName(variable->type));
+        engine::Log::Warning(
+            "Check variable: {} variable {} is a {}, which compares only for "
+            "equality; the check answers false",
+            global ? "global" : "local", variableID, GameVariable::TypeName(variable->type));
         return false;
     }
     if (variable->type == VariableType::Boolean)

@@ -21,12 +21,12 @@ void ActionRunList::AssignValues(const std::vector<ActionParameter>& listParamet
     if (source != RunListSource::Cutscene)
         return;
     Cutscene* own = cutscene.Get();
-    engine::GameObject* object = AssignObject(listParameters, parameterID, constantID,
-                                              own ? &own->gameObject() : nullptr);
+    engine::GameObject* object =
+        AssignObject(listParameters, parameterID, constantID, own ? &own->gameObject() : nullptr);
     if (!object)
         return;
-    Cutscene* found = object == (own ? &own->gameObject() : nullptr) ? own
-                                                                     : object->GetComponent<Cutscene>();
+    Cutscene* found =
+        object == (own ? &own->gameObject() : nullptr) ? own : object->GetComponent<Cutscene>();
     if (!found)
         engine::Log::Warning("Run action list: {} carries no cutscene", object->Path());
     resolved_ = engine::Ref<Cutscene>(found);

@@ -14,8 +14,33 @@ MW_REGISTER(ActionSetVariable) {
         .Field("boolValue", &ActionSetVariable::boolValue)
         .Field("floatValue", &ActionSetVariable::floatValue)
         .Field("stringValue", &ActionSetVariable::stringValue)
+        .Field("parameterID", &ActionSetVariable::parameterID)
         .Step("Variable", "Set variable",
               "Sets a global or local game variable, or increases an integer or float one.");
+}
+
+void ActionSetVariable::AssignValues(const std::vector<ActionParameter>& parameters) {
+    parameter_.reset();
+    if (parameterID < 0)
+        return;
+    if (const ActionParameter* p = ActionParameter::Find(parameters, parameterID))
+        parameter_ = *p;
+    else
+        engine::Log::Warning(
+            "Set variable: the running list has no parameter {}; the step's own value is used",
+            parameterID);
+}
+
+const ActionParameter* ActionSetVariable::FromList(ParameterType type) const {
+    if (!parameter_)
+        return nullptr;
+    if (parameter_->parameterType == type)
+        return &*parameter_;
+    engine::Log::Warning(
+        "Set variable: parameter {} is of type {}, not {}; the step's own value is used",
+        parameterID, ActionParameter::TypeName(parameter_->parameterType),
+        ActionParameter::TypeName(type));
+    return nullptr;
 }
 
 float ActionSetVariable::Run() {
@@ -34,8 +59,10 @@ float ActionSetVariable::Run() {
     }
     switch (variable->type) {
         case VariableType::Integer: {
+            const ActionParameter* p = FromList(ParameterType::Integer);
+            const int given = p ? p->intValue : intValue;
             const int value =
-                increase ? GameVariable::SaturatingAdd(variable->GetInteger(), intValue) : intValue;
+                increase ? GameVariable::SaturatingAdd(variable->GetInteger(), given) : given;
             if (global)
                 variables.SetGlobalInt(variableID, value);
             else
@@ -43,25 +70,33 @@ float ActionSetVariable::Run() {
             break;
         }
         case VariableType::Float: {
-            const float value = increase ? variable->GetFloat() + floatValue : floatValue;
+            const ActionParameter* p = FromList(ParameterType::Float);
+            const float given = p ? p->floatValue : floatValue;
+            const float value = increase ? variable->GetFloat() + given : given;
             if (global)
                 variables.SetGlobalFloat(variableID, value);
             else
                 variables.SetLocalFloat(variableID, value);
             break;
         }
-        case VariableType::Boolean:
+        case VariableType::Boolean: {
+            const ActionParameter* p = FromList(ParameterType::Boolean);
+            const bool given = p ? p->boolValue : boolValue;
             if (global)
-                variables.SetGlobalBool(variableID, boolValue);
+                variables.SetGlobalBool(variableID, given);
             else
-                variables.SetLocalBool(variableID, boolValue);
+                variables.SetLocalBool(variableID, given);
             break;
-        case VariableType::String:
+        }
+        case VariableType::String: {
+            const ActionParameter* p = FromList(ParameterType::String);
+            const std::string& given = p ? p->stringValue : stringValue;
             if (global)
-                variables.SetGlobalString(variableID, stringValue);
+                variables.SetGlobalString(variableID, given);
             else
-                variables.SetLocalString(variableID, stringValue);
+                variables.SetLocalString(variableID, given);
             break;
+        }
     }
     return 0.0f;
 }

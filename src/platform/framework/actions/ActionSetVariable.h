@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/framework/Action.h"
@@ -8,8 +9,9 @@
 namespace mirewind::framework {
 
 // Sets a game variable to the value of its own type among the fields (a string's text in
-// language 0), or raises an integer or a float by it. A variable that is not defined is
-// logged by the variables and left alone.
+// language 0), or raises an integer or a float by it. With `parameterID`, the value comes
+// from that parameter of the running list instead, when it is of the variable's type. A
+// variable that is not defined is logged by the variables and left alone.
 class ActionSetVariable : public Action {
     MW_REFLECTED(ActionSetVariable, Action)
   public:
@@ -20,8 +22,18 @@ class ActionSetVariable : public Action {
     bool boolValue = false;
     float floatValue = 0.0f;
     std::string stringValue;
+    // A parameter of the running list that replaces the value field; -1 for none.
+    int parameterID = -1;
 
+    void AssignValues(const std::vector<ActionParameter>& parameters) override;
     float Run() override;
+
+  private:
+    // The value from the list when its parameter is of `type`, else the field (with a
+    // warning when a parameter was named but does not fit).
+    const ActionParameter* FromList(ParameterType type) const;
+
+    std::optional<ActionParameter> parameter_;
 };
 
 }  // namespace mirewind::framework
