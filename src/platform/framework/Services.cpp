@@ -4,9 +4,11 @@
 #include "platform/framework/ActionRunner.h"
 #include "platform/framework/ConstantIds.h"
 #include "platform/framework/FrameworkSettings.h"
+#include "platform/framework/InputFunctions.h"
 #include "platform/framework/Languages.h"
 #include "platform/framework/Menus.h"
 #include "platform/framework/Player.h"
+#include "platform/framework/QuickTimeEvents.h"
 #include "platform/framework/SaveSystem.h"
 #include "platform/framework/SceneChanger.h"
 #include "platform/framework/StateHandler.h"
@@ -52,6 +54,14 @@ SaveSystem& Services::Saves() {
 
 ActionRunner& Services::Runner() {
     return runtime_.Service<ActionRunner>();
+}
+
+framework::QuickTimeEvents& Services::QuickTimeEvents() {
+    return runtime_.Service<framework::QuickTimeEvents>();
+}
+
+InputFunctions& Services::Input() {
+    return runtime_.Service<InputFunctions>();
 }
 
 framework::Player* Services::Player() {

@@ -11,9 +11,11 @@ namespace mirewind::framework {
 class ActionRunner;
 class ConstantIds;
 class FrameworkSettings;
+class InputFunctions;
 class Languages;
 class Menus;
 class Player;
+class QuickTimeEvents;
 class SaveSystem;
 class SceneChanger;
 class StateHandler;
@@ -39,6 +41,8 @@ class Services {
     framework::Languages& Languages();
     SaveSystem& Saves();
     ActionRunner& Runner();
+    framework::QuickTimeEvents& QuickTimeEvents();
+    InputFunctions& Input();
 
     // The current player character: the one that registered last, else the one on the
     // object tagged "Player"; nullptr when there is none.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace mirewind::engine {
+class Runtime;
+}
+
+namespace mirewind::framework {
+
+// The input the framework's own services read (a runtime service), as replaceable functions:
+// the touch bridge may put the virtual controls behind them and tests may script them. By
+// default a button is the engine keyboard's key of the same name and every axis rests at 0.
+// A function set to empty answers false or 0.
+class InputFunctions {
+  public:
+    explicit InputFunctions(engine::Runtime& runtime);
+    InputFunctions(const InputFunctions&) = delete;
+    InputFunctions& operator=(const InputFunctions&) = delete;
+
+    // The input functions of Runtime::Current().
+    static InputFunctions& Get();
+
+    std::function<bool(std::string_view)> getButton;
+    std::function<bool(std::string_view)> getButtonDown;
+    std::function<float(std::string_view)> getAxis;
+    std::function<bool()> anyButtonDown;
+
+    bool GetButton(std::string_view name) const;
+    bool GetButtonDown(std::string_view name) const;
+    float GetAxis(std::string_view name) const;
+    bool AnyButtonDown() const;
+
+    void ResetToDefaults();
+
+  private:
+    engine::Runtime& runtime_;
+};
+
+}  // namespace mirewind::framework
