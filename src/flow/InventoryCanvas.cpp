@@ -10,15 +10,6 @@
 
 namespace mirewind {
 
-namespace {
-
-void Show(const engine::Ref<engine::Text>& text, std::string value) {
-    if (engine::Text* t = text.Get())
-        t->SetText(std::move(value));
-}
-
-}  // namespace
-
 MW_REGISTER(InventoryCanvas) {
     type.Field("coinText", &InventoryCanvas::coinText)
         .Field("premiumText", &InventoryCanvas::premiumText)
@@ -35,11 +26,16 @@ void InventoryCanvas::OnFirstEnabled() {
 }
 
 void InventoryCanvas::OnFrame() {
-    Show(coinText, TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN)));
-    Show(premiumText, TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_PREMIUM)));
-    Show(ammoText, TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO)));
-    Show(exLifeText, TextFormat::Plain(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_EX_LIFE)));
-    Show(debugText, TextFormat::Plain(ACUtil::GetGlobalInt(ACUtil::GVAR_SELECTED_STAGE_NUMBER)));
+    engine::Text::SetText(coinText,
+                          TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN)));
+    engine::Text::SetText(
+        premiumText, TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_PREMIUM)));
+    engine::Text::SetText(ammoText,
+                          TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO)));
+    engine::Text::SetText(exLifeText,
+                          TextFormat::Plain(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_EX_LIFE)));
+    engine::Text::SetText(
+        debugText, TextFormat::Plain(ACUtil::GetGlobalInt(ACUtil::GVAR_SELECTED_STAGE_NUMBER)));
 }
 
 void InventoryCanvas::Debug() {

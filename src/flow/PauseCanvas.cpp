@@ -8,15 +8,6 @@
 
 namespace mirewind {
 
-namespace {
-
-void Show(const engine::Ref<engine::Text>& text, std::string value) {
-    if (engine::Text* t = text.Get())
-        t->SetText(std::move(value));
-}
-
-}  // namespace
-
 MW_REGISTER(PauseCanvas) {
     type.Field("lvMagazineText", &PauseCanvas::lvMagazineText)
         .Field("lvPowerText", &PauseCanvas::lvPowerText)
@@ -36,11 +27,16 @@ void PauseCanvas::OnFrame() {
 }
 
 void PauseCanvas::UpdateTexts() {
-    Show(lvMagazineText, TextFormat::Level(ACUtil::GetGlobalInt(ACUtil::GVAR_LV_MAGAZINE)));
-    Show(lvPowerText, TextFormat::Level(ACUtil::GetGlobalInt(ACUtil::GVAR_LV_FIRE_POWER)));
-    Show(lvSpeedText, TextFormat::Level(ACUtil::GetGlobalInt(ACUtil::GVAR_LV_SPEED)));
-    Show(lvStaminaText, TextFormat::Level(ACUtil::GetGlobalInt(ACUtil::GVAR_LV_STAMINA)));
-    Show(debug, TextFormat::Plain(ACUtil::GetGlobalInt(ACUtil::GVAR_SELECTED_STAGE_NUMBER)));
+    engine::Text::SetText(lvMagazineText,
+                          TextFormat::Level(ACUtil::GetGlobalInt(ACUtil::GVAR_LV_MAGAZINE)));
+    engine::Text::SetText(lvPowerText,
+                          TextFormat::Level(ACUtil::GetGlobalInt(ACUtil::GVAR_LV_FIRE_POWER)));
+    engine::Text::SetText(lvSpeedText,
+                          TextFormat::Level(ACUtil::GetGlobalInt(ACUtil::GVAR_LV_SPEED)));
+    engine::Text::SetText(lvStaminaText,
+                          TextFormat::Level(ACUtil::GetGlobalInt(ACUtil::GVAR_LV_STAMINA)));
+    engine::Text::SetText(
+        debug, TextFormat::Plain(ACUtil::GetGlobalInt(ACUtil::GVAR_SELECTED_STAGE_NUMBER)));
 }
 
 void PauseCanvas::OnClickDebug() {

@@ -42,11 +42,6 @@ constexpr std::array<RewardBand, 9> kRewardBands{{
 }};
 constexpr GameTimeUI::KillReward kTopReward{20, 1000};
 
-void SetText(const engine::Ref<engine::Text>& text, std::string value) {
-    if (engine::Text* t = text.Get())
-        t->SetText(std::move(value));
-}
-
 void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (engine::GameObject* o = object.Get())
         o->SetActive(shown);
@@ -140,25 +135,29 @@ void GameTimeUI::OnFrame() {
 }
 
 void GameTimeUI::Redraw() {
-    SetText(timeText, TextFormat::Plain(life));
+    engine::Text::SetText(timeText, TextFormat::Plain(life));
     if (engine::Image* gauge = baseLifeImage.Get())
         gauge->SetFillAmount(static_cast<float>(extraLife + life) / kLifeGaugeSpan);
-    SetText(exText, extraLife > 0 ? TextFormat::Plus(extraLife) : std::string());
+    engine::Text::SetText(exText, extraLife > 0 ? TextFormat::Plus(extraLife) : std::string());
     if (isEntrance) {
-        SetText(coinText, TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN)));
-        SetText(premiumText,
-                TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_PREMIUM)));
-        SetText(ammoEntranceText,
-                TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO)));
-        SetText(exLifeText,
-                TextFormat::Plain(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_EX_LIFE)));
+        engine::Text::SetText(
+            coinText, TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN)));
+        engine::Text::SetText(
+            premiumText, TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_PREMIUM)));
+        engine::Text::SetText(
+            ammoEntranceText,
+            TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO)));
+        engine::Text::SetText(
+            exLifeText, TextFormat::Plain(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_EX_LIFE)));
     } else {
-        SetText(ammoStageText, TextFormat::Ammo(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO)));
-        SetText(soulText, isExStage()
-                              ? TextFormat::SoulOnExtraStage()
-                              : TextFormat::Soul(ACUtil::GetLocalInt(ACUtil::STAGE_VAR_SOUL)));
+        engine::Text::SetText(ammoStageText,
+                              TextFormat::Ammo(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO)));
+        engine::Text::SetText(
+            soulText, isExStage() ? TextFormat::SoulOnExtraStage()
+                                  : TextFormat::Soul(ACUtil::GetLocalInt(ACUtil::STAGE_VAR_SOUL)));
     }
-    SetText(debugText, TextFormat::Plain(ACUtil::GetGlobalInt(SELECTED_STAGE_NUMBER)));
+    engine::Text::SetText(debugText,
+                          TextFormat::Plain(ACUtil::GetGlobalInt(SELECTED_STAGE_NUMBER)));
 }
 
 void GameTimeUI::InitBaseLife() {

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
 
 namespace mirewind::engine {
 
@@ -16,6 +17,11 @@ class Text : public Component {
     int fontSize = 14;
 
     void SetText(std::string value) { text = std::move(value); }
+    // Sets the text `label` refers to; a reference the scene left empty shows nothing.
+    static void SetText(const Ref<Text>& label, std::string value) {
+        if (Text* t = label.Get())
+            t->SetText(std::move(value));
+    }
 };
 
 }  // namespace mirewind::engine
