@@ -14,6 +14,7 @@
 #include "app/ScenarioContext.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Keyboard.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
@@ -25,6 +26,8 @@
 #include "platform/framework/GameVariable.h"
 #include "platform/framework/Languages.h"
 #include "platform/framework/Variables.h"
+#include "platform/touch/TouchButton.h"
+#include "platform/touch/TouchControls.h"
 
 namespace mirewind {
 
@@ -764,6 +767,71 @@ Outcome RunDevice(const json& step, ScenarioContext& context) {
     return Done();
 }
 
+// ---- key, touch, hold
+
+// Input is sampled at the start of a frame, so a press that no frame sees never happened:
+// these steps step the frames the input is down for and let go after them, and the frame
+// after that sees it go up.
+std::string CheckKey(const json& step) {
+    return CheckName(step, "key", "a key name");
+}
+
+std::string CheckTouch(const json& step) {
+    return CheckName(step, "touch", "a touch button name");
+}
+
+std::string CheckHold(const json& step) {
+    const json& h = step["hold"];
+    if (auto e = CheckMembers(h, "hold", {"key", "touch", "frames"}, {"frames"}); !e.empty())
+        return e;
+    if (h.contains("key") == h.contains("touch"))
+        return "\"hold\" names either \"key\" or \"touch\"";
+    if (auto e = CheckName(h, h.contains("key") ? "key" : "touch", "a key or button name");
+        !e.empty())
+        return e;
+    if (!IsCount(h["frames"]) || h["frames"].get<int>() == 0)
+        return Expected("frames", "a whole number, 1 or more", h["frames"]);
+    return {};
+}
+
+Outcome HoldKey(ScenarioContext& context, const std::string& key, int frames) {
+    auto& keyboard = context.runtime().Service<engine::Keyboard>();
+    keyboard.Press(key);
+    context.runtime().Run(frames);
+    keyboard.Release(key);
+    return Done();
+}
+
+Outcome HoldTouch(ScenarioContext& context, const std::string& name, int frames) {
+    auto& controls = context.runtime().Service<touch::TouchControls>();
+    touch::TouchButton* button = controls.FindButton(name);
+    if (!button)
+        return Broken("no touch button " + Quote(name));
+    if (!button->IsActiveAndEnabled() || !button->IsVisible())
+        return Broken("touch button " + Quote(name) + " is hidden, disabled or not active");
+    button->Press();
+    context.runtime().Run(frames);
+    // The frames may have hidden or removed the button, which lets it go by itself.
+    if (touch::TouchButton* still = controls.FindButton(name))
+        still->Release();
+    return Done();
+}
+
+Outcome RunKey(const json& step, ScenarioContext& context) {
+    return HoldKey(context, Str(step, "key"), 1);
+}
+
+Outcome RunTouch(const json& step, ScenarioContext& context) {
+    return HoldTouch(context, Str(step, "touch"), 1);
+}
+
+Outcome RunHold(const json& step, ScenarioContext& context) {
+    const json& h = step["hold"];
+    int frames = h["frames"].get<int>();
+    return h.contains("key") ? HoldKey(context, Str(h, "key"), frames)
+                             : HoldTouch(context, Str(h, "touch"), frames);
+}
+
 const std::vector<ScenarioVerb>& Verbs() {
     static const std::vector<ScenarioVerb> verbs = {
         {"advance", false, {}, CheckAdvance, RunAdvance},
@@ -774,6 +842,9 @@ const std::vector<ScenarioVerb>& Verbs() {
         {"set", false, {}, CheckSet, RunSet},
         {"queue", false, {}, CheckQueue, RunQueue},
         {"device", false, {}, CheckDevice, RunDevice},
+        {"key", false, {}, CheckKey, RunKey},
+        {"touch", false, {}, CheckTouch, RunTouch},
+        {"hold", false, {}, CheckHold, RunHold},
         {"expect", true, {}, CheckExpect, RunExpect},
         {"expectText", true, {}, CheckExpectText, RunExpectText},
         {"expectActive", true, {}, CheckExpectActive, RunExpectActive},

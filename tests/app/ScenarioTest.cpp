@@ -10,6 +10,7 @@
 
 #include "app/ScenarioRunner.h"
 #include "platform/engine/Device.h"
+#include "platform/engine/Keyboard.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Registry.h"
@@ -17,6 +18,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/framework/Action.h"
 #include "platform/framework/Variables.h"
+#include "platform/touch/TouchControls.h"
 
 namespace mirewind {
 namespace {
@@ -28,6 +30,24 @@ class ScenarioProbe : public engine::Component {
     int count = 0;
     std::string label;
     float ratio = 0.0f;
+    // What the input steps looked like to game code, frame by frame.
+    int spaceDowns = 0;
+    int spaceHeldFrames = 0;
+    int spaceUps = 0;
+    int actionDowns = 0;
+    int actionHeldFrames = 0;
+    int actionUps = 0;
+
+    void OnFrame() override {
+        auto& keyboard = runtime().Service<engine::Keyboard>();
+        spaceDowns += keyboard.GetKeyDown("space") ? 1 : 0;
+        spaceHeldFrames += keyboard.GetKey("space") ? 1 : 0;
+        spaceUps += keyboard.GetKeyUp("space") ? 1 : 0;
+        auto& touch = runtime().Service<touch::TouchControls>();
+        actionDowns += touch.GetButtonDown("Action") ? 1 : 0;
+        actionHeldFrames += touch.GetButton("Action") ? 1 : 0;
+        actionUps += touch.GetButtonUp("Action") ? 1 : 0;
+    }
 
     void Add(int v) { count += v; }
     void SetLabel(std::string v) { label = std::move(v); }
@@ -59,6 +79,12 @@ MW_REGISTER(ScenarioProbe) {
     type.Field("count", &ScenarioProbe::count)
         .Field("label", &ScenarioProbe::label)
         .Field("ratio", &ScenarioProbe::ratio)
+        .Field("spaceDowns", &ScenarioProbe::spaceDowns)
+        .Field("spaceHeldFrames", &ScenarioProbe::spaceHeldFrames)
+        .Field("spaceUps", &ScenarioProbe::spaceUps)
+        .Field("actionDowns", &ScenarioProbe::actionDowns)
+        .Field("actionHeldFrames", &ScenarioProbe::actionHeldFrames)
+        .Field("actionUps", &ScenarioProbe::actionUps)
         .Operation("Add", &ScenarioProbe::Add)
         .Operation("SetLabel", &ScenarioProbe::SetLabel)
         .Operation("SetRatio", &ScenarioProbe::SetRatio)
@@ -118,6 +144,8 @@ constexpr const char* kLab = R"({
       {"name": "Hidden", "active": false, "children": [{"name": "Inner"}]}
     ]},
     {"name": "Probe", "components": [{"type": "ScenarioProbe"}]},
+    {"name": "Action", "components": [{"type": "TouchButton"}]},
+    {"name": "HiddenAction", "components": [{"type": "TouchButton", "visible": false}]},
     {"name": "Intro", "components": [{"type": "Cutscene",
       "actions": [{"type": "ScenarioProbeStep", "wait": 1.0}]}]}
   ]
@@ -258,6 +286,64 @@ TEST_F(ScenarioTest, RunStartsCutscenesAndAssetsThatGoOnAsFramesAdvance) {
     ])");
     Run run = RunFiles({file});
     EXPECT_EQ(run.output, "5 passed, 0 failed\n");
+}
+
+TEST_F(ScenarioTest, KeyAndTouchStepsAreSeenForTheFramesTheyHoldThenGoUp) {
+    auto field = [](const char* name, int value) {
+        return std::string(
+                   R"({"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": ")") +
+               name + R"(", "value": )" + std::to_string(value) + "}}";
+    };
+    auto file = Scenario(
+        "input", "[" + std::string(R"(
+      {"advance": {"frames": 1}},
+      {"key": "space"},
+      )") + field("spaceDowns", 1) +
+                     "," + field("spaceHeldFrames", 1) + "," + field("spaceUps", 0) + R"(,
+      {"advance": {"frames": 1}},
+      )" + field("spaceUps", 1) +
+                     "," + field("spaceHeldFrames", 1) + R"(,
+      {"hold": {"key": "space", "frames": 5}},
+      {"advance": {"frames": 3}},
+      )" + field("spaceDowns", 2) +
+                     "," + field("spaceHeldFrames", 6) + "," + field("spaceUps", 2) + R"(,
+      {"touch": "Action"},
+      {"advance": {"frames": 1}},
+      )" + field("actionDowns", 1) +
+                     "," + field("actionHeldFrames", 1) + "," + field("actionUps", 1) + R"(,
+      {"hold": {"touch": "Action", "frames": 4}},
+      )" + field("actionDowns", 2) +
+                     "," + field("actionHeldFrames", 5) + "," + field("actionUps", 1) + "]");
+    Run run = RunFiles({file});
+    EXPECT_EQ(run.output, "14 passed, 0 failed\n");
+}
+
+TEST_F(ScenarioTest, InputStepsThatNameNoUsableButtonOrAreMalformedFail) {
+    struct Case {
+        const char* step;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"touch": "Nowhere"})", "no touch button \"Nowhere\""},
+        {R"({"touch": "HiddenAction"})", "touch button \"HiddenAction\" is hidden"},
+        {R"({"key": ""})", "\"key\" must be a key name"},
+        {R"({"touch": 3})", "\"touch\" must be a touch button name"},
+        {R"({"hold": {"key": "space"}})", "\"hold\" needs \"frames\""},
+        {R"({"hold": {"key": "space", "touch": "Action", "frames": 2}})",
+         "\"hold\" names either \"key\" or \"touch\""},
+        {R"({"hold": {"key": "space", "frames": 0}})",
+         "\"frames\" must be a whole number, 1 or more"},
+        {R"({"hold": {"key": "space", "frames": 2, "seconds": 1}})", "unknown member \"seconds\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        auto file = Scenario(
+            "bad-input", std::string("[") + c.step + R"(, {"expect": {"global": 1, "int": 0}}])");
+        Run run = RunFiles({file});
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.passed, 0);
+        EXPECT_EQ(run.failed, 1);
+    }
 }
 
 TEST_F(ScenarioTest, SettingsOfTheFileReachTheEngine) {
