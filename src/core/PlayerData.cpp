@@ -3,8 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "core/FormatError.h"
@@ -138,28 +140,72 @@ bool ParseMissionList(const std::string& text, PlayerData::MissionList& out, std
     return true;
 }
 
-std::string MissionsJson(const PlayerData::MissionList& missions) {
-    json list = json::array();
-    for (const auto& m : missions) {
-        list.push_back({{"progress", m->progress},
-                        {"countMax", m->countMax},
-                        {"rewardExp", m->rewardExp},
-                        {"rewardCoin", m->rewardCoin},
-                        {"desc", m->desc},
-                        {"type", static_cast<int>(m->type)},
-                        {"currentLevel", m->currentLevel}});
+// The two lists below are written by hand rather than through a JSON tree: building and
+// freeing the tree cost more than all the rest of a save. The text is the same the library
+// writes, which reads them back.
+
+// A JSON string as the library writes it. Text that needs escaping, or may not be valid
+// UTF-8 (player names are typed by the player), goes through the library itself, which
+// writes replacement characters rather than refusing the save.
+void AppendJsonString(std::string& out, const std::string& text) {
+    bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\';
+    });
+    if (!plain) {
+        out += json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+        return;
     }
-    // A text that is not UTF-8 is written with replacement characters rather than refused.
-    return json{{"missionList", std::move(list)}}.dump(-1, ' ', false,
-                                                       json::error_handler_t::replace);
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+void AppendInt(std::string& out, int value) {
+    char digits[16];
+    auto [end, ec] = std::to_chars(std::begin(digits), std::end(digits), value);
+    out.append(digits, end);
+}
+
+std::string MissionsJson(const PlayerData::MissionList& missions) {
+    std::string out = R"({"missionList":[)";
+    for (size_t i = 0; i < missions.size(); ++i) {
+        const MissionBase& m = *missions[i];
+        if (i > 0)
+            out += ',';
+        out += R"({"progress":)";
+        AppendInt(out, m.progress);
+        out += R"(,"countMax":)";
+        AppendInt(out, m.countMax);
+        out += R"(,"rewardExp":)";
+        AppendInt(out, m.rewardExp);
+        out += R"(,"rewardCoin":)";
+        AppendInt(out, m.rewardCoin);
+        out += R"(,"desc":)";
+        AppendJsonString(out, m.desc);
+        out += R"(,"type":)";
+        AppendInt(out, static_cast<int>(m.type));
+        out += R"(,"currentLevel":)";
+        AppendInt(out, m.currentLevel);
+        out += '}';
+    }
+    out += "]}";
+    return out;
 }
 
 std::string HighscoresJson(const std::vector<HighscoreEntry>& highscores) {
-    json list = json::array();
-    for (const auto& entry : highscores)
-        list.push_back({{"name", entry.name}, {"score", entry.score}});
-    // Names are typed by the player: bytes that are not UTF-8 must not stop the save.
-    return json{{"list", std::move(list)}}.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string out = R"({"list":[)";
+    for (size_t i = 0; i < highscores.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += R"({"name":)";
+        AppendJsonString(out, highscores[i].name);
+        out += R"(,"score":)";
+        AppendInt(out, highscores[i].score);
+        out += '}';
+    }
+    out += "]}";
+    return out;
 }
 
 }  // namespace

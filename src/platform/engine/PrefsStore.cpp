@@ -19,25 +19,235 @@ namespace {
 
 // Marks the file as ours, so that another program's database is never read as preferences.
 constexpr int32_t kApplicationId = 0x4D575046;
-constexpr int32_t kSchemaVersion = 1;
+// 1: a table row per entry; 2: every entry in one record, rewritten whole by each save.
+constexpr int32_t kRowsLayout = 1;
+constexpr int32_t kSchemaVersion = 2;
 
-// One table with no type affinity on `value`, so every value keeps the storage class it was
-// bound with; `kind` holds the numbers of PrefsStore::Kind. WITHOUT ROWID keeps the entries in a
-// single b-tree, so a save of a few dozen entries touches one page.
+// The table `prefs` holds one row, id 1, whose blob `entries` lists every stored entry one after
+// another. An entry is four fields, key, kind (the numbers of PrefsStore::Kind), value and
+// order, each a tag naming its storage class followed by its bytes. The classes are SQLite's, so
+// the rows of the earlier layout carry over exactly as they were stored, unreadable ones too,
+// and are read by the same rules. A save of a game's progress then changes a single row and a
+// single page, where one row per entry cost a b-tree edit for each.
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
-    "CREATE TABLE IF NOT EXISTS entries("
-    "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value, ord INTEGER NOT NULL"
-    ") WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS prefs(id INTEGER PRIMARY KEY, entries BLOB NOT NULL);"
+    "INSERT OR IGNORE INTO prefs VALUES(1, x'');"
     "PRAGMA application_id = 1297567814;"
-    "PRAGMA user_version = 1;"
+    "PRAGMA user_version = 2;"
     "COMMIT;";
 static_assert(kApplicationId == 1297567814);
+
+// A commit appends each page it changed to the log with a 24-byte header. A 4 KB page thus
+// always spans two disk blocks, and the disk's sync pays for both; a 2 KB page still holds the
+// record of a game's progress and lands inside one block about every other commit. Only a
+// file being created takes it: an existing file keeps the size it was made with.
+constexpr const char* kPageSize = "PRAGMA page_size = 2048";
 
 constexpr const char* kIdentify =
     "SELECT (SELECT count(*) FROM sqlite_master),"
     " (SELECT application_id FROM pragma_application_id),"
     " (SELECT user_version FROM pragma_user_version)";
+
+constexpr const char* kSelectRows = "SELECT key, kind, value, ord FROM entries";
+
+enum Tag : uint8_t {
+    kNull = 0,
+    kInteger = 1,  // zigzag LEB128
+    kReal = 2,     // IEEE double, 8 bytes little-endian
+    kText = 3,     // LEB128 length, then the bytes
+    kBlob = 4,     // as text
+    kSingle = 5,   // IEEE single, 4 bytes little-endian
+};
+
+struct Field {
+    uint8_t tag = kNull;
+    int64_t integer = 0;
+    double real = 0.0;
+    std::string_view bytes;
+};
+
+struct StoredEntry {
+    Field key;
+    Field kind;
+    Field value;
+    Field order;
+    // The entry's bytes as stored, copied unchanged into the next record.
+    std::string_view raw;
+};
+
+void PutVarint(std::string& out, uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<char>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<char>(v));
+}
+
+void PutFixed(std::string& out, uint64_t bits, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>(bits >> (8 * i)));
+}
+
+void PutInteger(std::string& out, int64_t v) {
+    out.push_back(static_cast<char>(kInteger));
+    PutVarint(out, (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
+}
+
+void PutBytes(std::string& out, Tag tag, std::string_view bytes) {
+    out.push_back(static_cast<char>(tag));
+    PutVarint(out, bytes.size());
+    out.append(bytes);
+}
+
+void PutReal(std::string& out, double v) {
+    out.push_back(static_cast<char>(kReal));
+    PutFixed(out, std::bit_cast<uint64_t>(v), 8);
+}
+
+void PutSingle(std::string& out, float v) {
+    out.push_back(static_cast<char>(kSingle));
+    PutFixed(out, std::bit_cast<uint32_t>(v), 4);
+}
+
+template <typename V>
+void PutEntry(std::string& out, std::string_view key, const V& value, int64_t order) {
+    PutBytes(out, kText, key);
+    PutInteger(out, static_cast<int64_t>(value.index()) + 1);
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, int32_t>) {
+                PutInteger(out, v);
+            } else if constexpr (std::is_same_v<T, float>) {
+                PutSingle(out, v);
+            } else if constexpr (std::is_same_v<T, bool>) {
+                PutInteger(out, v ? 1 : 0);
+            } else {
+                PutBytes(out, kText, v);
+            }
+        },
+        value);
+    PutInteger(out, order);
+}
+
+// A column of a row of the earlier layout, in the storage class SQLite gives it.
+void PutColumn(std::string& out, sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER:
+            PutInteger(out, sqlite3_column_int64(statement, column));
+            break;
+        case SQLITE_FLOAT:
+            PutReal(out, sqlite3_column_double(statement, column));
+            break;
+        case SQLITE_TEXT: {
+            const auto* text =
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            auto bytes = static_cast<size_t>(sqlite3_column_bytes(statement, column));
+            PutBytes(out, kText, text ? std::string_view(text, bytes) : std::string_view());
+            break;
+        }
+        case SQLITE_BLOB: {
+            const auto* blob = static_cast<const char*>(sqlite3_column_blob(statement, column));
+            auto bytes = static_cast<size_t>(sqlite3_column_bytes(statement, column));
+            PutBytes(out, kBlob, blob ? std::string_view(blob, bytes) : std::string_view());
+            break;
+        }
+        default:
+            out.push_back(static_cast<char>(kNull));
+            break;
+    }
+}
+
+bool GetVarint(std::string_view& in, uint64_t& v) {
+    v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        if (in.empty())
+            return false;
+        auto byte = static_cast<uint8_t>(in.front());
+        in.remove_prefix(1);
+        v |= static_cast<uint64_t>(byte & 0x7f) << shift;
+        if ((byte & 0x80) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool GetFixed(std::string_view& in, int bytes, uint64_t& bits) {
+    if (in.size() < static_cast<size_t>(bytes))
+        return false;
+    bits = 0;
+    for (int i = 0; i < bytes; ++i)
+        bits |= static_cast<uint64_t>(static_cast<uint8_t>(in[static_cast<size_t>(i)])) << (8 * i);
+    in.remove_prefix(static_cast<size_t>(bytes));
+    return true;
+}
+
+bool GetField(std::string_view& in, Field& field) {
+    if (in.empty())
+        return false;
+    field.tag = static_cast<uint8_t>(in.front());
+    in.remove_prefix(1);
+    uint64_t bits = 0;
+    switch (field.tag) {
+        case kNull:
+            return true;
+        case kInteger:
+            if (!GetVarint(in, bits))
+                return false;
+            field.integer = static_cast<int64_t>((bits >> 1) ^ (0 - (bits & 1)));
+            return true;
+        case kReal:
+            if (!GetFixed(in, 8, bits))
+                return false;
+            field.real = std::bit_cast<double>(bits);
+            return true;
+        case kSingle:
+            if (!GetFixed(in, 4, bits))
+                return false;
+            field.real = std::bit_cast<float>(static_cast<uint32_t>(bits));
+            return true;
+        case kText:
+        case kBlob:
+            if (!GetVarint(in, bits) || bits > in.size())
+                return false;
+            field.bytes = in.substr(0, bits);
+            in.remove_prefix(bits);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Takes the entry at the front of `rest`; false when the record breaks off inside it.
+bool NextEntry(std::string_view& rest, StoredEntry& entry) {
+    std::string_view in = rest;
+    if (!GetField(in, entry.key) || !GetField(in, entry.kind) || !GetField(in, entry.value) ||
+        !GetField(in, entry.order)) {
+        return false;
+    }
+    entry.raw = rest.substr(0, rest.size() - in.size());
+    rest = in;
+    return true;
+}
+
+// `rest` starts at the entry that could not be read.
+std::string BrokenRecord(std::string_view image, std::string_view rest) {
+    return fmt::format("the record of entries breaks off in the entry at byte {} of {}",
+                       image.size() - rest.size(), image.size());
+}
+
+// The record of the row the statement stands on.
+bool StoredImage(sqlite3_stmt* statement, std::string_view& image, std::string& problem) {
+    if (sqlite3_column_type(statement, 0) != SQLITE_BLOB) {
+        problem = "the record of entries is not a blob";
+        return false;
+    }
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+    auto size = static_cast<size_t>(sqlite3_column_bytes(statement, 0));
+    image = bytes ? std::string_view(bytes, size) : std::string_view();
+    return true;
+}
 
 bool IsDamage(int rc) {
     int primary = rc & 0xff;
@@ -182,7 +392,8 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
 
     bool fresh = objects == 0 && applicationId == 0 && version == 0;
     if (!fresh) {
-        if (applicationId != kApplicationId || version != kSchemaVersion) {
+        if (applicationId != kApplicationId ||
+            (version != kSchemaVersion && version != kRowsLayout)) {
             reason = fmt::format(
                 "not a preference store: application id {}, schema version {}, {} schema objects",
                 applicationId, version, objects);
@@ -206,8 +417,14 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
             reason = fmt::format("integrity check: {}", verdict);
             return OpenResult::Damaged;
         }
-        if (OpenResult r = PrepareStatements(reason); r != OpenResult::Ready)
+        if (version == kSchemaVersion) {
+            if (OpenResult r = PrepareStatements(reason); r != OpenResult::Ready)
+                return r;
+        } else if (OpenResult r = CheckRowsTable(reason); r != OpenResult::Ready) {
             return r;
+        }
+    } else if (Exec(kPageSize, reason) != SQLITE_OK) {
+        return OpenResult::Unusable;
     }
 
     sqlite3_stmt* mode = nullptr;
@@ -228,15 +445,17 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
     // the log also makes the file system journal the new size, which about doubles its cost,
     // and with the default of 1000 pages a whole session of saves would be spent growing it.
     // Folding 64 pages back costs a few more syncs once every 64 saves.
-    if (!Exec("PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 64", reason)) {
+    if (Exec("PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 64", reason) != SQLITE_OK)
         return OpenResult::Unusable;
-    }
-    if (fresh) {
-        if (!Exec(kCreateSchema, reason)) {
-            if (!sqlite3_get_autocommit(db_)) {
-                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (fresh || version == kRowsLayout) {
+        if (fresh) {
+            if (Exec(kCreateSchema, reason) != SQLITE_OK) {
+                if (!sqlite3_get_autocommit(db_))
+                    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                return OpenResult::Unusable;
             }
-            return OpenResult::Unusable;
+        } else if (OpenResult r = Convert(reason); r != OpenResult::Ready) {
+            return r;
         }
         if (OpenResult r = PrepareStatements(reason); r != OpenResult::Ready)
             return r;
@@ -244,11 +463,96 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
 
     EntryMap loaded;
     int64_t nextOrder = 0;
-    rc = ReadAll(loaded, nextOrder);
+    std::string problem;
+    rc = ReadAll(loaded, nextOrder, problem);
+    if (!problem.empty()) {
+        reason = problem;
+        return OpenResult::Damaged;
+    }
     if (rc != SQLITE_OK)
         return classify(rc, "reading the entries");
     entries_ = std::move(loaded);
     nextOrder_ = nextOrder;
+    return OpenResult::Ready;
+}
+
+PrefsStore::OpenResult PrefsStore::CheckRowsTable(std::string& reason) {
+    sqlite3_stmt* rows = nullptr;
+    int rc = sqlite3_prepare_v2(db_, kSelectRows, -1, &rows, nullptr);
+    sqlite3_finalize(rows);
+    if (rc == SQLITE_OK)
+        return OpenResult::Ready;
+    // The file carries our marks but not our table: another schema under our name.
+    reason = fmt::format("unexpected schema: {}", sqlite3_errmsg(db_));
+    return (rc & 0xff) == SQLITE_ERROR || IsDamage(rc) ? OpenResult::Damaged : OpenResult::Unusable;
+}
+
+PrefsStore::OpenResult PrefsStore::Convert(std::string& reason) {
+    // Another process opening the same file may be converting it right now: wait for it
+    // instead of giving up on the file for the whole session.
+    sqlite3_busy_timeout(db_, 5000);
+    int rc = SQLITE_OK;
+    auto stop = [&](std::string_view what) {
+        reason = fmt::format("converting the entries, {}: {}", what, sqlite3_errmsg(db_));
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(db_, 0);
+        return (rc & 0xff) == SQLITE_ERROR || IsDamage(rc) ? OpenResult::Damaged
+                                                           : OpenResult::Unusable;
+    };
+
+    rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return stop("starting the transaction");
+    sqlite3_stmt* statement = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement);
+    int64_t version = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    if (version == kSchemaVersion) {
+        rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return stop("ending the transaction");
+        sqlite3_busy_timeout(db_, 0);
+        return OpenResult::Ready;
+    }
+
+    std::string image;
+    size_t count = 0;
+    rc = sqlite3_prepare_v2(db_, kSelectRows, -1, &statement, nullptr);
+    if (rc != SQLITE_OK)
+        return stop("reading the rows");
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int column = 0; column < 4; ++column)
+            PutColumn(image, statement, column);
+        ++count;
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        return stop("reading the rows");
+
+    rc = sqlite3_exec(db_,
+                      "CREATE TABLE prefs(id INTEGER PRIMARY KEY, entries BLOB NOT NULL);"
+                      "DROP TABLE entries;"
+                      "PRAGMA user_version = 2;",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return stop("replacing the table");
+    rc = sqlite3_prepare_v2(db_, "INSERT INTO prefs VALUES(1, ?1)", -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_blob64(statement, 1, image.data(), image.size(), SQLITE_STATIC);
+        rc = StepOnce(statement);
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_OK)
+        return stop("writing the record");
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return stop("committing");
+    sqlite3_busy_timeout(db_, 0);
+    Log::Info("Prefs store {}: converted {} stored entries to a single record", path_.string(),
+              count);
     return OpenResult::Ready;
 }
 
@@ -261,9 +565,8 @@ PrefsStore::OpenResult PrefsStore::PrepareStatements(std::string& reason) {
         {&begin_, "BEGIN IMMEDIATE"},
         {&commit_, "COMMIT"},
         {&rollback_, "ROLLBACK"},
-        {&delete_, "DELETE FROM entries WHERE key = ?1"},
-        {&deleteAll_, "DELETE FROM entries"},
-        {&select_, "SELECT key, kind, value, ord FROM entries"},
+        {&select_, "SELECT entries FROM prefs WHERE id = 1"},
+        {&write_, "REPLACE INTO prefs(id, entries) VALUES(1, ?1)"},
     };
     for (const Statement& s : statements) {
         int rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.target, nullptr);
@@ -317,74 +620,82 @@ bool PrefsStore::MoveAside(std::string& aside) {
 }
 
 void PrefsStore::Close() {
-    for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &delete_, &deleteAll_, &select_}) {
+    for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &select_, &write_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
-    }
-    for (sqlite3_stmt*& s : upserts_) {
-        sqlite3_finalize(s);
-        s = nullptr;
     }
     sqlite3_close(db_);
     db_ = nullptr;
 }
 
-bool PrefsStore::Exec(const char* sql, std::string& reason) {
+int PrefsStore::Exec(const char* sql, std::string& reason) {
     char* message = nullptr;
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
+    if (rc != SQLITE_OK)
         reason = message ? message : sqlite3_errstr(rc);
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
+    sqlite3_free(message);
+    return rc;
 }
 
-int PrefsStore::ReadAll(EntryMap& entries, int64_t& nextOrder) {
+int PrefsStore::ReadAll(EntryMap& entries, int64_t& nextOrder, std::string& problem) {
     nextOrder = 0;
-    int rc;
-    while ((rc = sqlite3_step(select_)) == SQLITE_ROW) {
-        if (sqlite3_column_type(select_, 0) != SQLITE_TEXT) {
+    int rc = sqlite3_step(select_);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(select_);
+        // No row is a store that holds nothing yet.
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    std::string_view image;
+    if (!StoredImage(select_, image, problem)) {
+        sqlite3_reset(select_);
+        return SQLITE_CORRUPT;
+    }
+    StoredEntry stored;
+    for (std::string_view rest = image; !rest.empty();) {
+        if (!NextEntry(rest, stored)) {
+            problem = BrokenRecord(image, rest);
+            sqlite3_reset(select_);
+            return SQLITE_CORRUPT;
+        }
+        if (stored.key.tag != kText) {
             Log::Warning("Prefs store {}: skipping a stored entry whose key is not text",
                          path_.string());
             continue;
         }
-        std::string key = TextColumn(select_, 0);
+        std::string_view key = stored.key.bytes;
         auto skip = [&](std::string_view why) {
             Log::Warning("Prefs store {}: skipping stored entry '{}': {}", path_.string(), key,
                          why);
         };
-        if (sqlite3_column_type(select_, 3) != SQLITE_INTEGER) {
+        if (stored.order.tag != kInteger) {
             skip("its order is not an integer");
             continue;
         }
-        int64_t order = sqlite3_column_int64(select_, 3);
+        int64_t order = stored.order.integer;
         if (order >= nextOrder)
             nextOrder = order + 1;
 
-        int type = sqlite3_column_type(select_, 2);
-        int64_t kind = sqlite3_column_type(select_, 1) == SQLITE_INTEGER
-                           ? sqlite3_column_int64(select_, 1)
-                           : -1;
+        const Field& field = stored.value;
+        int64_t kind = stored.kind.tag == kInteger ? stored.kind.integer : -1;
         Value value;
         switch (kind) {
             case static_cast<int64_t>(Kind::Int): {
-                int64_t v = sqlite3_column_int64(select_, 2);
-                if (type != SQLITE_INTEGER || v < std::numeric_limits<int32_t>::min() ||
-                    v > std::numeric_limits<int32_t>::max()) {
+                if (field.tag != kInteger || field.integer < std::numeric_limits<int32_t>::min() ||
+                    field.integer > std::numeric_limits<int32_t>::max()) {
                     skip("not a 32-bit integer");
                     continue;
                 }
-                value = static_cast<int32_t>(v);
+                value = static_cast<int32_t>(field.integer);
                 break;
             }
             case static_cast<int64_t>(Kind::Float): {
-                if (type == SQLITE_NULL) {
+                bool real = field.tag == kReal || field.tag == kSingle;
+                if (field.tag == kNull || (real && std::isnan(field.real))) {
                     value = std::numeric_limits<float>::quiet_NaN();
                     break;
                 }
-                double v = sqlite3_column_double(select_, 2);
-                if (type != SQLITE_FLOAT ||
+                double v = field.real;
+                if (!real ||
                     (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())) {
                     skip("not a float");
                     continue;
@@ -393,29 +704,28 @@ int PrefsStore::ReadAll(EntryMap& entries, int64_t& nextOrder) {
                 break;
             }
             case static_cast<int64_t>(Kind::Bool): {
-                int64_t v = sqlite3_column_int64(select_, 2);
-                if (type != SQLITE_INTEGER || (v != 0 && v != 1)) {
+                if (field.tag != kInteger || (field.integer != 0 && field.integer != 1)) {
                     skip("not a bool");
                     continue;
                 }
-                value = v == 1;
+                value = field.integer == 1;
                 break;
             }
             case static_cast<int64_t>(Kind::String):
-                if (type != SQLITE_TEXT) {
+                if (field.tag != kText) {
                     skip("not a string");
                     continue;
                 }
-                value = TextColumn(select_, 2);
+                value = std::string(field.bytes);
                 break;
             default:
                 skip("unknown kind");
                 continue;
         }
-        entries.insert_or_assign(std::move(key), Entry{std::move(value), order, false});
+        entries.insert_or_assign(std::string(key), Entry{std::move(value), order, false});
     }
     sqlite3_reset(select_);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    return SQLITE_OK;
 }
 
 bool PrefsStore::Save() {
@@ -436,89 +746,66 @@ bool PrefsStore::Save() {
 }
 
 bool PrefsStore::WriteChanges() {
-    auto fail = [&](int rc, std::string_view what) {
-        Log::Error("Prefs store {}: save failed while {}: {} ({})", path_.string(), what,
-                   sqlite3_errmsg(db_), sqlite3_errstr(rc));
+    auto fail = [&](std::string_view what, const std::string& detail) {
+        Log::Error("Prefs store {}: save failed while {}: {}", path_.string(), what, detail);
+        sqlite3_reset(select_);
         if (!sqlite3_get_autocommit(db_))
             StepOnce(rollback_);
         return false;
     };
+    auto failed = [&](int rc, std::string_view what) {
+        return fail(what, fmt::format("{} ({})", sqlite3_errmsg(db_), sqlite3_errstr(rc)));
+    };
 
     int rc = StepOnce(begin_);
     if (rc != SQLITE_OK)
-        return fail(rc, "starting the transaction");
-    if (clearAll_) {
-        rc = StepOnce(deleteAll_);
-        if (rc != SQLITE_OK)
-            return fail(rc, "deleting every entry");
+        return failed(rc, "starting the transaction");
+    // The record is read again under the write lock: another store on the same file may have
+    // committed since, and its entries stay, as do stored entries this store could not read.
+    image_.clear();
+    rc = sqlite3_step(select_);
+    if (rc == SQLITE_ROW) {
+        std::string_view stored;
+        std::string problem;
+        if (!StoredImage(select_, stored, problem) || !KeepStored(stored, problem))
+            return fail("reading the stored entries", problem);
+    } else if (rc != SQLITE_DONE) {
+        return failed(rc, "reading the stored entries");
     }
-    for (const std::string& key : deleted_) {
-        sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        rc = StepOnce(delete_);
-        if (rc != SQLITE_OK)
-            return fail(rc, fmt::format("deleting '{}'", key));
+    sqlite3_reset(select_);
+    for (const auto& [key, entry] : entries_) {
+        if (entry.dirty)
+            PutEntry(image_, key, entry.value, entry.order);
     }
-    // One statement per batch of rows: stepping a statement costs far more than binding one
-    // more row, and a save usually carries the whole progress record.
-    batch_.clear();
-    for (const auto& item : entries_) {
-        if (item.second.dirty)
-            batch_.push_back(&item);
-    }
-    for (size_t done = 0; done < batch_.size();) {
-        size_t level = std::min<size_t>(std::bit_width(batch_.size() - done) - 1, kBatchLevels - 1);
-        size_t rows = size_t{1} << level;
-        sqlite3_stmt* upsert = UpsertStatement(level);
-        if (!upsert)
-            return fail(sqlite3_errcode(db_), "preparing a write");
-        for (size_t row = 0; row < rows; ++row) {
-            const auto& [key, entry] = *batch_[done + row];
-            BindEntry(upsert, static_cast<int>(row * 4), key, entry);
-        }
-        rc = StepOnce(upsert);
-        if (rc != SQLITE_OK)
-            return fail(rc, fmt::format("writing {} entries", rows));
-        done += rows;
-    }
+    sqlite3_bind_blob64(write_, 1, image_.data(), image_.size(), SQLITE_STATIC);
+    rc = StepOnce(write_);
+    if (rc != SQLITE_OK)
+        return failed(rc, fmt::format("writing {} bytes of entries", image_.size()));
     rc = StepOnce(commit_);
     if (rc != SQLITE_OK)
-        return fail(rc, "committing");
+        return failed(rc, "committing");
     return true;
 }
 
-sqlite3_stmt* PrefsStore::UpsertStatement(size_t level) {
-    if (upserts_[level])
-        return upserts_[level];
-    std::string sql = "REPLACE INTO entries(key, kind, value, ord) VALUES(?, ?, ?, ?)";
-    for (size_t row = 1; row < (size_t{1} << level); ++row)
-        sql += ", (?, ?, ?, ?)";
-    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &upserts_[level],
-                           nullptr) != SQLITE_OK) {
-        upserts_[level] = nullptr;
+bool PrefsStore::KeepStored(std::string_view stored, std::string& problem) {
+    if (clearAll_)
+        return true;
+    StoredEntry entry;
+    for (std::string_view rest = stored; !rest.empty();) {
+        if (!NextEntry(rest, entry)) {
+            problem = BrokenRecord(stored, rest);
+            return false;
+        }
+        if (entry.key.tag == kText) {
+            std::string_view key = entry.key.bytes;
+            if (!deleted_.empty() && deleted_.find(key) != deleted_.end())
+                continue;
+            if (auto it = entries_.find(key); it != entries_.end() && it->second.dirty)
+                continue;
+        }
+        image_.append(entry.raw);
     }
-    return upserts_[level];
-}
-
-void PrefsStore::BindEntry(sqlite3_stmt* statement, int base, const std::string& key,
-                           const Entry& entry) {
-    sqlite3_bind_text(statement, base + 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(statement, base + 2, static_cast<int>(KindOfValue(entry.value)));
-    std::visit(
-        [&](const auto& v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, int32_t>) {
-                sqlite3_bind_int(statement, base + 3, v);
-            } else if constexpr (std::is_same_v<T, float>) {
-                sqlite3_bind_double(statement, base + 3, v);
-            } else if constexpr (std::is_same_v<T, bool>) {
-                sqlite3_bind_int(statement, base + 3, v ? 1 : 0);
-            } else {
-                sqlite3_bind_text64(statement, base + 3, v.data(), v.size(), SQLITE_STATIC,
-                                    SQLITE_UTF8);
-            }
-        },
-        entry.value);
-    sqlite3_bind_int64(statement, base + 4, entry.order);
+    return true;
 }
 
 bool PrefsStore::Reload() {
@@ -526,10 +813,11 @@ bool PrefsStore::Reload() {
         return false;
     EntryMap loaded;
     int64_t nextOrder = 0;
-    int rc = ReadAll(loaded, nextOrder);
+    std::string problem;
+    int rc = ReadAll(loaded, nextOrder, problem);
     if (rc != SQLITE_OK) {
         Log::Error("Prefs store {}: reload failed ({}); keeping the entries in memory",
-                   path_.string(), sqlite3_errmsg(db_));
+                   path_.string(), problem.empty() ? sqlite3_errmsg(db_) : problem);
         return false;
     }
     entries_ = std::move(loaded);

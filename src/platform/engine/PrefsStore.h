@@ -24,13 +24,15 @@ namespace mirewind::engine {
 // - Kinds are strict: reading an entry through the getter of another kind returns the default
 //   and logs a warning naming the key. Bool and Int are not converted into each other.
 // - A file that is not a store of ours (not a database, damaged header or pages, another
-//   schema) is logged as an error, renamed to "<file>.damaged-<n>" (never deleted) and replaced
-//   by an empty store. A single stored entry that cannot be read (unknown kind, value of the
-//   wrong type or out of range) is skipped with a warning and left on disk untouched.
+//   schema, a record of entries that breaks off) is logged as an error, renamed to
+//   "<file>.damaged-<n>" (never deleted) and replaced by an empty store. A single stored entry
+//   that cannot be read (unknown kind, value of the wrong type or out of range) is skipped with
+//   a warning and left on disk untouched.
+// - A file of the earlier layout, one table row per entry, is converted when it is opened; its
+//   entries, unreadable ones included, are carried over unchanged.
 // - When the file cannot be opened or created at all, the store keeps its entries in memory
 //   only: Save() logs an error and returns false, Reload() keeps what memory holds.
-// - A float NaN is kept as SQL NULL, which SQLite turns every NaN into anyway; it reads back as
-//   a quiet NaN.
+// - A float NaN reads back as a quiet NaN.
 //
 // Main thread only.
 class PrefsStore {
@@ -87,15 +89,15 @@ class PrefsStore {
 
     void Open();
     OpenResult TryOpen(std::string& reason);
+    OpenResult CheckRowsTable(std::string& reason);
+    OpenResult Convert(std::string& reason);
     OpenResult PrepareStatements(std::string& reason);
     bool MoveAside(std::string& aside);
     void Close();
-    bool Exec(const char* sql, std::string& reason);
-    int ReadAll(EntryMap& entries, int64_t& nextOrder);
+    int Exec(const char* sql, std::string& reason);
+    int ReadAll(EntryMap& entries, int64_t& nextOrder, std::string& problem);
     bool WriteChanges();
-    sqlite3_stmt* UpsertStatement(size_t level);
-    static void BindEntry(sqlite3_stmt* statement, int base, const std::string& key,
-                          const Entry& entry);
+    bool KeepStored(std::string_view stored, std::string& problem);
     void Set(std::string_view key, Value value);
     const Value* Find(std::string_view key, Kind wanted) const;
 
@@ -104,18 +106,15 @@ class PrefsStore {
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
-    // Writes of 1, 2, 4 ... 64 rows at once, prepared when first needed.
-    static constexpr size_t kBatchLevels = 7;
-    sqlite3_stmt* upserts_[kBatchLevels] = {};
-    sqlite3_stmt* delete_ = nullptr;
-    sqlite3_stmt* deleteAll_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* write_ = nullptr;
 
     EntryMap entries_;
     // Keys removed since the last Save; a key written again leaves this set.
     std::unordered_set<std::string, KeyHash, std::equal_to<>> deleted_;
     bool clearAll_ = false;
-    std::vector<const EntryMap::value_type*> batch_;
+    // The record of every entry as the next commit writes it; kept to reuse its memory.
+    std::string image_;
     // Anything to write; Set() of the value an entry already holds leaves it unset.
     bool changed_ = false;
     int64_t nextOrder_ = 0;

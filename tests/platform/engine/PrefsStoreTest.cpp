@@ -54,6 +54,37 @@ void RunSql(const fs::path& file, const char* sql) {
     ASSERT_EQ(rc, SQLITE_OK) << message;
 }
 
+// One value of an SQL query on the file, as text; empty when there is no row.
+std::string QueryText(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    std::string result;
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            result = text ? reinterpret_cast<const char*>(text) : "";
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// A store file of the earlier layout, one table row per entry, as that version created it;
+// `rows` are the VALUES of its entries(key, kind, value, ord).
+void MakeRowsFile(const fs::path& file, const std::string& rows) {
+    fs::create_directories(file.parent_path());
+    std::string sql =
+        "PRAGMA page_size = 4096; PRAGMA journal_mode = WAL;"
+        "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value,"
+        " ord INTEGER NOT NULL) WITHOUT ROWID;"
+        "PRAGMA application_id = 1297567814; PRAGMA user_version = 1;";
+    if (!rows.empty())
+        sql += "INSERT INTO entries VALUES" + rows + ";";
+    RunSql(file, sql.c_str());
+}
+
 uint32_t Bits(float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
@@ -357,6 +388,32 @@ const Damage kDamages[] = {
                 "CREATE TABLE other(x); PRAGMA application_id = 1297567814;"
                 "PRAGMA user_version = 1;");
      }},
+    {"OurMarksOtherTableOfTheSingleRecord",
+     [](const fs::path& f) {
+         RunSql(f,
+                "CREATE TABLE other(x); PRAGMA application_id = 1297567814;"
+                "PRAGMA user_version = 2;");
+     }},
+    {"LaterSchemaVersion",
+     [](const fs::path& f) {
+         MakeStore(f);
+         RunSql(f, "PRAGMA user_version = 3;");
+     }},
+    {"RecordBreaksOff",
+     [](const fs::path& f) {
+         MakeStore(f);
+         RunSql(f, "UPDATE prefs SET entries = substr(entries, 1, length(entries) - 3);");
+     }},
+    {"RecordOfUnknownTag",
+     [](const fs::path& f) {
+         MakeStore(f);
+         RunSql(f, "UPDATE prefs SET entries = CAST(x'09' || entries AS BLOB);");
+     }},
+    {"RecordNotABlob",
+     [](const fs::path& f) {
+         MakeStore(f);
+         RunSql(f, "UPDATE prefs SET entries = 'entries';");
+     }},
 };
 
 TEST_P(PrefsStoreDamageTest, IsMovedAsideAndTheStoreStartsEmpty) {
@@ -390,27 +447,22 @@ INSTANTIATE_TEST_SUITE_P(Files, PrefsStoreDamageTest, ::testing::ValuesIn(kDamag
                          });
 
 TEST_F(PrefsStoreTest, UnreadableEntriesAreSkippedAndKept) {
-    {
-        PrefsStore store(file_);
-        store.SetInt("good", 1);
-        store.SetInt("bad.kind", 1);
-        ASSERT_TRUE(store.Save());
-    }
-    RunSql(file_,
-           "UPDATE entries SET kind = 9 WHERE key = 'bad.kind';"
-           "INSERT INTO entries VALUES('bad.text-int', 1, 'seven', 5);"
-           "INSERT INTO entries VALUES('bad.wide-int', 1, 4294967296, 6);"
-           "INSERT INTO entries VALUES('bad.bool', 3, 2, 7);"
-           "INSERT INTO entries VALUES('bad.float', 2, 1e300, 8);"
-           "INSERT INTO entries VALUES('bad.string', 4, x'00', 9);"
-           "INSERT INTO entries VALUES('bad.order', 1, 1, 'first');");
+    // Rows only another program could have written; the conversion to the single record must
+    // carry every one of them over as it was stored.
+    MakeRowsFile(file_,
+                 "('good', 1, 1, 0), ('bad.kind', 9, 1, 1), ('bad.text-int', 1, 'seven', 5),"
+                 "('bad.wide-int', 1, 4294967296, 6), ('bad.bool', 3, 2, 7),"
+                 "('bad.float', 2, 1e300, 8), ('bad.string', 4, x'00', 9),"
+                 "('bad.order', 1, 1, 'first'), (x'6b6579', 1, 1, 10)");
+    const std::vector<std::string> bad = {"bad.kind",  "bad.text-int", "bad.wide-int", "bad.bool",
+                                          "bad.float", "bad.string",   "bad.order"};
     log_.Clear();
     PrefsStore store(file_);
     EXPECT_EQ(store.Keys(), std::vector<std::string>{"good"});
-    for (const char* key : {"bad.kind", "bad.text-int", "bad.wide-int", "bad.bool", "bad.float",
-                            "bad.string", "bad.order"}) {
-        EXPECT_TRUE(log_.Contains(LogLevel::Warning, std::string("'") + key + "'")) << key;
-    }
+    for (const std::string& key : bad)
+        EXPECT_TRUE(log_.Contains(LogLevel::Warning, "'" + key + "'")) << key;
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, "key is not text"));
+    EXPECT_EQ(log_.Count(LogLevel::Error), 0u);
     EXPECT_FALSE(fs::exists(Aside(1)));
 
     // Saving other entries leaves them alone; writing or deleting such a key replaces it.
@@ -423,6 +475,131 @@ TEST_F(PrefsStoreTest, UnreadableEntriesAreSkippedAndKept) {
     EXPECT_EQ(store.Keys(), (std::vector<std::string>{"good", "bad.bool"}));
     EXPECT_TRUE(log_.Contains(LogLevel::Warning, "'bad.string'"));
     EXPECT_FALSE(log_.Contains("'bad.kind'"));
+
+    // What was kept is still there, and still skipped, for the next process.
+    store.SetInt("good", 3);
+    ASSERT_TRUE(store.Save());
+    log_.Clear();
+    PrefsStore reopened(file_);
+    EXPECT_EQ(reopened.Keys(), (std::vector<std::string>{"good", "bad.bool"}));
+    EXPECT_EQ(reopened.GetInt("good"), 3);
+    for (const std::string& key : bad) {
+        EXPECT_EQ(log_.Contains(LogLevel::Warning, "'" + key + "'"),
+                  key != "bad.kind" && key != "bad.bool")
+            << key;
+    }
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, "key is not text"));
+}
+
+TEST_F(PrefsStoreTest, FileOfTheEarlierLayoutOpensWithItsEntries) {
+    // Rows in key order, entries in another: the order column decides. A NaN was stored as
+    // NULL, and floats as doubles.
+    MakeRowsFile(file_,
+                 "('a.last', 4, 'text \xe2\x98\xa0', 40), ('b.first', 1, -2147483648, 3),"
+                 "('c.float', 2, 0.25, 7), ('d.nan', 2, NULL, 8), ('e.bool', 3, 1, 9),"
+                 "('f.empty', 4, '', 12)");
+    log_.Clear();
+    {
+        PrefsStore store(file_);
+        EXPECT_EQ(store.Keys(), (std::vector<std::string>{"b.first", "c.float", "d.nan", "e.bool",
+                                                          "f.empty", "a.last"}));
+        EXPECT_EQ(store.GetString("a.last"), "text \xe2\x98\xa0");
+        EXPECT_EQ(store.GetInt("b.first"), std::numeric_limits<int32_t>::min());
+        EXPECT_EQ(store.GetFloat("c.float"), 0.25f);
+        EXPECT_TRUE(std::isnan(store.GetFloat("d.nan", 1.0f)));
+        EXPECT_EQ(store.KindOf("e.bool"), Kind::Bool);
+        EXPECT_TRUE(store.GetBool("e.bool"));
+        EXPECT_EQ(store.KindOf("f.empty"), Kind::String);
+        EXPECT_EQ(log_.Count(LogLevel::Warning) + log_.Count(LogLevel::Error), 0u);
+
+        // Converted for good: the old table is gone and the file keeps its page size.
+        EXPECT_EQ(QueryText(file_, "PRAGMA user_version"), "2");
+        EXPECT_EQ(QueryText(file_, "SELECT count(*) FROM sqlite_master WHERE name = 'entries'"),
+                  "0");
+        EXPECT_EQ(QueryText(file_, "PRAGMA page_size"), "4096");
+
+        // A new entry still goes after every stored one.
+        store.SetInt("0.new", 1);
+        store.SetInt("b.first", 5);
+        ASSERT_TRUE(store.Save());
+    }
+    PrefsStore store(file_);
+    EXPECT_EQ(store.Keys(), (std::vector<std::string>{"b.first", "c.float", "d.nan", "e.bool",
+                                                      "f.empty", "a.last", "0.new"}));
+    EXPECT_EQ(store.GetInt("b.first"), 5);
+    EXPECT_EQ(store.GetFloat("c.float"), 0.25f);
+    EXPECT_EQ(log_.Count(LogLevel::Warning) + log_.Count(LogLevel::Error), 0u);
+    EXPECT_FALSE(fs::exists(Aside(1)));
+}
+
+TEST_F(PrefsStoreTest, EmptyFileOfTheEarlierLayoutOpens) {
+    MakeRowsFile(file_, "");
+    {
+        PrefsStore store(file_);
+        EXPECT_TRUE(store.Keys().empty());
+        store.SetInt("coins", 1);
+        ASSERT_TRUE(store.Save());
+    }
+    PrefsStore store(file_);
+    EXPECT_EQ(store.GetInt("coins"), 1);
+    EXPECT_EQ(log_.Count(LogLevel::Error), 0u);
+}
+
+// Each save writes what its own store changed and nothing else, also when another store on
+// the same file committed in between.
+TEST_F(PrefsStoreTest, StoresSharingAFileKeepEachOthersEntries) {
+    PrefsStore first(file_);
+    PrefsStore second(file_);
+    first.SetInt("first.only", 1);
+    first.SetInt("shared", 1);
+    ASSERT_TRUE(first.Save());
+    // The second store has never seen the first one's entries.
+    second.SetInt("second.only", 2);
+    ASSERT_TRUE(second.Save());
+
+    ASSERT_TRUE(second.Reload());
+    EXPECT_EQ(second.GetInt("shared"), 1);
+    first.SetInt("shared", 3);
+    ASSERT_TRUE(first.Save());
+    // The second store's "shared" is out of date but unchanged: it is not written back.
+    second.SetInt("second.only", 4);
+    second.DeleteKey("first.only");
+    ASSERT_TRUE(second.Save());
+
+    PrefsStore third(file_);
+    // Each store numbered its own entries from 0: "second.only" came first in its store.
+    EXPECT_EQ(third.Keys(), (std::vector<std::string>{"second.only", "shared"}));
+    EXPECT_EQ(third.GetInt("shared"), 3);
+    EXPECT_EQ(third.GetInt("second.only"), 4);
+
+    first.DeleteAll();
+    first.SetString("after.clear", "x");
+    ASSERT_TRUE(first.Save());
+    ASSERT_TRUE(third.Reload());
+    EXPECT_EQ(third.Keys(), std::vector<std::string>{"after.clear"});
+}
+
+TEST_F(PrefsStoreTest, RecordDamagedWhileOpenFailsReloadAndSaveWithoutLoss) {
+    PrefsStore store(file_);
+    store.SetInt("coins", 1);
+    ASSERT_TRUE(store.Save());
+    RunSql(file_, "UPDATE prefs SET entries = substr(entries, 1, length(entries) - 1);");
+
+    store.SetInt("coins", 2);
+    log_.Clear();
+    EXPECT_FALSE(store.Reload());
+    EXPECT_TRUE(log_.Contains(LogLevel::Error, file_.string()));
+    EXPECT_EQ(store.GetInt("coins"), 2);
+
+    log_.Clear();
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(log_.Contains(LogLevel::Error, "breaks off"));
+    EXPECT_EQ(store.GetInt("coins"), 2);
+    // Nothing was written over the damaged record.
+    log_.Clear();
+    PrefsStore reopened(file_);
+    EXPECT_TRUE(log_.Contains(LogLevel::Error, "breaks off"));
+    EXPECT_TRUE(fs::exists(Aside(1)));
 }
 
 TEST_F(PrefsStoreTest, UnusablePathKeepsEntriesInMemory) {
