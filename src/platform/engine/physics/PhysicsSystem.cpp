@@ -56,13 +56,19 @@ struct NearestHit : btCollisionWorld::ClosestRayResultCallback {
     TriggerHits triggers_;
 };
 
-// Every collider that touches or overlaps one collider.
+// Every collider of another object that touches or overlaps one collider. The object's own
+// colliders would only be dropped afterwards; leaving them out here spares their contact
+// test, and a character's body always fills its own trigger.
 struct Touching : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self = nullptr;
+    const GameObject* owner = nullptr;
     std::vector<const btCollisionObject*> found;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return proxy->m_clientObject != self && ColliderOf(proxy) != nullptr;
+        if (proxy->m_clientObject == self)
+            return false;
+        const Collider* c = ColliderOf(proxy);
+        return c && &c->gameObject() != owner;
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
@@ -141,12 +147,9 @@ void PhysicsSystem::Remove(Collider& c) {
     colliders_[c.slot_]->slot_ = c.slot_;
     colliders_.pop_back();
     // Coming back later is a new overlap, even at the same place.
-    for (auto it = overlaps_.begin(); it != overlaps_.end();) {
-        if (it->first == c.serial_ || it->second == c.serial_)
-            it = overlaps_.erase(it);
-        else
-            ++it;
-    }
+    std::erase_if(overlaps_, [&](const auto& key) {
+        return key.first == c.serial_ || key.second == c.serial_;
+    });
 }
 
 void PhysicsSystem::Add(Rigidbody& body) {
@@ -259,39 +262,57 @@ void PhysicsSystem::Step(float dt) {
 void PhysicsSystem::ReportTriggers() {
     using Key = std::pair<std::uint64_t, std::uint64_t>;
     struct Fresh {
-        Key key;
         std::shared_ptr<Collider> a, b;
     };
-    std::set<Key> now;
-    std::vector<Fresh> fresh;
+    struct Seen {
+        Key key;
+        Collider* first;
+        Collider* second;
+    };
+    // A crowd of triggers overlaps in many pairs at once: the pairs are gathered in a flat
+    // vector and sorted once, then walked beside the last step's sorted pairs.
+    std::vector<Seen> seen;
+    seen.reserve(overlaps_.size());
     Touching touching;
     for (Collider* c : colliders_) {
         if (!c->isTrigger || !c->inBullet_)
             continue;
         touching.self = c->object_.get();
+        touching.owner = &c->gameObject();
         touching.found.clear();
         bullet_->world.contactTest(c->object_.get(), touching);
+        Rigidbody* body = touching.found.empty() ? nullptr : c->AttachedRigidbody();
         for (const btCollisionObject* object : touching.found) {
             Collider* other = ColliderOf(object);
             // The parts of one object or of one body do not set each other off.
             if (!other || &other->gameObject() == &c->gameObject())
                 continue;
-            Rigidbody* body = c->AttachedRigidbody();
             if (body && body == other->AttachedRigidbody())
                 continue;
-            Key key = std::minmax(c->serial_, other->serial_);
-            if (!now.insert(key).second || overlaps_.count(key))
-                continue;
-            // The trigger hears first; of two triggers, the one that joined first.
+            // The trigger hears first; of two triggers, the one that joined first. Two
+            // triggers find their pair from both sides and name the same first.
             Collider* first = other->isTrigger && other->serial_ < c->serial_ ? other : c;
             Collider* second = first == c ? other : c;
-            fresh.push_back({key, std::static_pointer_cast<Collider>(first->shared_from_this()),
-                             std::static_pointer_cast<Collider>(second->shared_from_this())});
+            seen.push_back({std::minmax(c->serial_, other->serial_), first, second});
         }
     }
+    std::sort(seen.begin(), seen.end(), [](const Seen& x, const Seen& y) { return x.key < y.key; });
+    std::vector<Key> now;
+    now.reserve(seen.size());
+    std::vector<Fresh> fresh;
+    auto before = overlaps_.begin();
+    for (const Seen& s : seen) {
+        if (!now.empty() && now.back() == s.key)
+            continue;
+        now.push_back(s.key);
+        while (before != overlaps_.end() && *before < s.key)
+            ++before;
+        if (before != overlaps_.end() && *before == s.key)
+            continue;
+        fresh.push_back({std::static_pointer_cast<Collider>(s.first->shared_from_this()),
+                         std::static_pointer_cast<Collider>(s.second->shared_from_this())});
+    }
     overlaps_ = std::move(now);
-    std::sort(fresh.begin(), fresh.end(),
-              [](const Fresh& x, const Fresh& y) { return x.key < y.key; });
 
     // Handlers may disable or destroy either side, or anything else: every call checks that
     // both colliders are still there.

@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -80,8 +79,9 @@ class PhysicsSystem {
     std::vector<Rigidbody*> bodies_;
     std::uint64_t nextSerial_ = 1;
     std::uint64_t updates_ = 0;
-    // The pairs of colliders (by serial, smaller first) that overlapped at the last step.
-    std::set<std::pair<std::uint64_t, std::uint64_t>> overlaps_;
+    // The pairs of colliders (by serial, smaller first) that overlapped at the last step,
+    // sorted.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> overlaps_;
 };
 
 }  // namespace mirewind::engine
