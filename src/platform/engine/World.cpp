@@ -28,12 +28,31 @@ void World::CloseScene(Scene& scene) {
     // Destroyed hooks may create objects, and those land in this scene: they go with it. An
     // object that keeps respawning itself from its hook is dropped without hooks after a while.
     constexpr int kRoundsWithHooks = 8;
+    Scene* outer = closing_;
+    closing_ = &scene;
     for (int round = 0; !scene.roots_.empty(); ++round) {
         if (round == kRoundsWithHooks)
             Log::Warning("scene {}: objects created while it closed were dropped", scene.name_);
         auto roots = scene.roots_;
         for (auto& root : roots)
             DestroyNow(*root, round < kRoundsWithHooks);
+        // The destroyed roots leave together; roots made by hooks stay for the next round.
+        auto& kept = scene.roots_;
+        auto gone = std::stable_partition(kept.begin(), kept.end(),
+                                          [](const auto& root) { return !root->destroyed_; });
+        for (auto it = gone; it != kept.end(); ++it) {
+            (*it)->scene_ = nullptr;
+            graveyard_.push_back(std::move(*it));
+        }
+        kept.erase(gone, kept.end());
+    }
+    closing_ = outer;
+    if (!closing_ && tagsStale_) {
+        tagsStale_ = false;
+        for (auto& [tag, list] : tags_)
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [](const GameObject* o) { return o->destroyed_; }),
+                       list.end());
     }
     auto it = std::find_if(scenes_.begin(), scenes_.end(),
                            [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; });
@@ -61,6 +80,11 @@ void World::Register(GameObject& object, Scene* scene) {
 }
 
 void World::Unregister(GameObject& object) {
+    if (closing_) {
+        tagsStale_ = true;
+        --objectCount_;
+        return;
+    }
     auto it = tags_.find(object.tag_);
     if (it != tags_.end()) {
         auto& list = it->second;
@@ -436,6 +460,8 @@ void World::DestroyNow(GameObject& object, bool runHooks) {
     std::shared_ptr<GameObject> held;
     if (object.parent_) {
         held = object.parent_->Release(object);
+    } else if (object.scene_ && object.scene_ == closing_) {
+        // CloseScene takes its roots out in one pass.
     } else if (object.scene_) {
         auto& roots = object.scene_->roots_;
         auto it =
@@ -489,6 +515,9 @@ void World::ForEachObject(const std::function<bool(GameObject&)>& visit,
     std::vector<GameObject*> objects;
     auto walk = [&](const Scene& scene) {
         for (const auto& root : scene.roots_) {
+            // A closing scene's destroyed roots stay listed until the end of their round.
+            if (root->destroyed_)
+                continue;
             objects.clear();
             root->CollectSubtree(objects, includeInactive);
             for (GameObject* o : objects)
@@ -521,7 +550,7 @@ GameObject* World::FindWithTag(std::string_view tag) const {
     if (it == tags_.end())
         return nullptr;
     for (GameObject* o : it->second)
-        if (o->activeInHierarchy_)
+        if (o->activeInHierarchy_ && !o->destroyed_)
             return o;
     return nullptr;
 }
@@ -532,7 +561,7 @@ std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
     if (it == tags_.end())
         return out;
     for (GameObject* o : it->second)
-        if (o->activeInHierarchy_)
+        if (o->activeInHierarchy_ && !o->destroyed_)
             out.push_back(o);
     return out;
 }

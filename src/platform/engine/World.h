@@ -126,6 +126,10 @@ class World {
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> kept_;
     std::unordered_map<std::string, std::vector<GameObject*>> tags_;
+    // While a scene closes, its objects leave the scene's roots and the tag index in one pass
+    // at the end instead of one search each, which would make closing quadratic.
+    Scene* closing_ = nullptr;
+    bool tagsStale_ = false;
     size_t objectCount_ = 0;
 
     std::vector<std::weak_ptr<Component>> startQueue_;
