@@ -12,12 +12,15 @@ bool IsSpace(char c) {
 
 int ParsePiece(std::string_view piece) {
     std::string_view s = piece;
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back()))
+        s.remove_suffix(1);
     // from_chars takes a minus but not a plus; a plus before a minus is no number.
     if (!s.empty() && s.front() == '+') {
         s.remove_prefix(1);
-        if (!s.empty() && s.front() == '-') s = {};
+        if (!s.empty() && s.front() == '-')
+            s = {};
     }
     int value = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -31,9 +34,10 @@ void ForEachPiece(std::string_view text, F&& piece) {
     size_t start = 0;
     while (true) {
         size_t comma = text.find(',', start);
-        piece(text.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                                  : comma - start));
-        if (comma == std::string_view::npos) return;
+        piece(text.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos)
+            return;
         start = comma + 1;
     }
 }
@@ -42,14 +46,16 @@ void ForEachPiece(std::string_view text, F&& piece) {
 
 std::vector<int> JsonHelper::SplitCommaInt(std::optional<std::string_view> text) {
     std::vector<int> out;
-    if (!text || text->empty()) return out;
+    if (!text || text->empty())
+        return out;
     ForEachPiece(*text, [&](std::string_view p) { out.push_back(ParsePiece(p)); });
     return out;
 }
 
 std::vector<std::string> JsonHelper::SplitCommaString(std::optional<std::string_view> text) {
     std::vector<std::string> out;
-    if (!text || text->empty()) return out;
+    if (!text || text->empty())
+        return out;
     ForEachPiece(*text, [&](std::string_view p) { out.emplace_back(p); });
     return out;
 }
@@ -57,7 +63,8 @@ std::vector<std::string> JsonHelper::SplitCommaString(std::optional<std::string_
 std::string JsonHelper::JoinInt(const std::vector<int>& values) {
     std::string out;
     for (size_t i = 0; i < values.size(); ++i) {
-        if (i) out += ',';
+        if (i)
+            out += ',';
         out += std::to_string(values[i]);
     }
     return out;
@@ -66,7 +73,8 @@ std::string JsonHelper::JoinInt(const std::vector<int>& values) {
 std::string JsonHelper::JoinString(const std::vector<std::string>& values) {
     std::string out;
     for (size_t i = 0; i < values.size(); ++i) {
-        if (i) out += ',';
+        if (i)
+            out += ',';
         out += values[i];
     }
     return out;
