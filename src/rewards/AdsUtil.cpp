@@ -190,6 +190,20 @@ void AdsUtil::ShowVideoAdGameOver(ads::ShowOptions options) {
     ads::VideoAds::Get().Show(std::string(kGameOverPlacement), std::move(options));
 }
 
+void AdsUtil::LogVideoResult(ads::ShowResult result) {
+    switch (result) {
+        case ads::ShowResult::Failed:
+            Log::Error("Video failed to show");
+            break;
+        case ads::ShowResult::Skipped:
+            Log::Warning("Video was skipped - Do NOT reward the player");
+            break;
+        case ads::ShowResult::Finished:
+            Log::Info("Video completed - Offer a reward to the player");
+            break;
+    }
+}
+
 void AdsUtil::HandleRewardBasedVideoLoaded() {
     Log::Info("rewarded video loaded");
 }

@@ -4,6 +4,7 @@
 
 #include "platform/ads/AdRequest.h"
 #include "platform/ads/ShowOptions.h"
+#include "platform/ads/ShowResult.h"
 
 namespace mirewind {
 
@@ -35,6 +36,9 @@ class AdsUtil {
 
     static void ShowVideoAdTreasure(ads::ShowOptions options);
     static void ShowVideoAdGameOver(ads::ShowOptions options);
+
+    // The log line of a video-ad network's outcome, the same wherever a video was shown from.
+    static void LogVideoResult(ads::ShowResult result);
 
     static void HandleRewardBasedVideoLoaded();
     static void HandleRewardBasedVideoFailedToLoad(const std::string& message);

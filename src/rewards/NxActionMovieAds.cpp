@@ -39,17 +39,7 @@ float NxActionMovieAds::Run() {
 }
 
 void NxActionMovieAds::HandleShowResult(ads::ShowResult result) {
-    switch (result) {
-        case ads::ShowResult::Failed:
-            Log::Error("Video failed to show");
-            break;
-        case ads::ShowResult::Skipped:
-            Log::Warning("Video was skipped - Do NOT reward the player");
-            break;
-        case ads::ShowResult::Finished:
-            Log::Info("Video completed - Offer a reward to the player");
-            break;
-    }
+    AdsUtil::LogVideoResult(result);
 }
 
 }  // namespace mirewind

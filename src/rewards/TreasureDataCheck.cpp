@@ -261,18 +261,9 @@ void TreasureDataCheck::HandleRewardBasedVideoClosed() {
 }
 
 void TreasureDataCheck::HandleVideoAdResult(ads::ShowResult result) {
-    switch (result) {
-        case ads::ShowResult::Failed:
-            Log::Error("Video failed to show");
-            break;
-        case ads::ShowResult::Skipped:
-            Log::Warning("Video was skipped - Do NOT reward the player");
-            break;
-        case ads::ShowResult::Finished:
-            Log::Info("Video completed - Offer a reward to the player");
-            VideoAdsRewarded();
-            break;
-    }
+    AdsUtil::LogVideoResult(result);
+    if (result == ads::ShowResult::Finished)
+        VideoAdsRewarded();
 }
 
 GameTimeUI* TreasureDataCheck::LivesComponent() const {
