@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "platform/engine/FieldTraits.h"
 #include "platform/engine/TypeInfo.h"
 
@@ -139,6 +141,23 @@ class TypeBuilder {
             }
         }
         info_.fields_.push_back(std::move(f));
+        return *this;
+    }
+
+    // Scene data must give the field described last a number of at least `least`; a smaller
+    // one is an error of the file, so the scene is not loaded. For values that code cannot
+    // work with, such as a negative wait in a loop that waits for time to pass.
+    TypeBuilder& AtLeast(double least) {
+        auto& field = info_.fields_.back();
+        field.read = [least, read = std::move(field.read)](Reflected& obj, const nlohmann::json& j,
+                                                           ReadContext& ctx,
+                                                           const std::string& path) {
+            if (j.is_number() && j.get<double>() < least) {
+                ctx.Error(path, fmt::format("must be at least {}, found {}", least, j.dump()));
+                return;
+            }
+            read(obj, j, ctx, path);
+        };
         return *this;
     }
 
