@@ -24,6 +24,7 @@
 #include "platform/framework/ActionRunner.h"
 #include "platform/framework/Cutscene.h"
 #include "platform/framework/GameVariable.h"
+#include "platform/framework/InputFunctions.h"
 #include "platform/framework/Languages.h"
 #include "platform/framework/Variables.h"
 #include "platform/touch/TouchButton.h"
@@ -336,6 +337,33 @@ Outcome RunRunAsset(const json& step, ScenarioContext& context) {
     return Done();
 }
 
+// ---- spawn
+
+std::string CheckSpawn(const json& step) {
+    if (auto e = CheckName(step, "spawn", "a template name"); !e.empty())
+        return e;
+    if (!step.contains("position"))
+        return {};
+    const json& p = step["position"];
+    if (!p.is_array() || p.size() != 3 ||
+        !std::all_of(p.begin(), p.end(), [](const json& n) { return n.is_number(); }))
+        return Expected("position", "[x, y, z]", p);
+    return {};
+}
+
+Outcome RunSpawn(const json& step, ScenarioContext& context) {
+    const std::string& name = Str(step, "spawn");
+    std::shared_ptr<engine::GameObject> source = context.runtime().Loader().Template(name);
+    if (!source)
+        return Broken("template " + Quote(name) + " could not be loaded");
+    glm::vec3 at(0.0f);
+    if (step.contains("position"))
+        for (glm::length_t i = 0; i < 3; ++i)
+            at[i] = step["position"][static_cast<size_t>(i)].get<float>();
+    context.runtime().GetWorld().Instantiate(*source, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    return Done();
+}
+
 // ---- set, expect
 
 struct VariableKind {
@@ -606,6 +634,9 @@ Outcome RunExpectActive(const json& step, ScenarioContext& context) {
                               object ? (active ? "active" : "not active") : "missing"));
 }
 
+// Scene files switch a component on or off with this member; expectField reads it back.
+constexpr const char* kEnabledField = "enabled";
+
 std::string CheckExpectField(const json& step) {
     const json& a = step["expectField"];
     if (auto e = CheckMembers(a, "expectField", {"object", "component", "field", "value"},
@@ -621,7 +652,7 @@ std::string CheckExpectField(const json& step) {
     const engine::TypeInfo* type = engine::Registry::Instance().Find(Str(a, "component"));
     if (!type || !type->IsA(engine::Component::StaticType()))
         return "unknown component type " + Quote(Str(a, "component"));
-    if (!type->FindField(Str(a, "field")))
+    if (!type->FindField(Str(a, "field")) && Str(a, "field") != kEnabledField)
         return fmt::format("{} has no field {}", type->Name(), Quote(Str(a, "field")));
     return {};
 }
@@ -635,7 +666,8 @@ Outcome RunExpectField(const json& step, ScenarioContext& context) {
     engine::Component* component = object->GetComponent(type);
     if (!component)
         return Failed(fmt::format("{} has no {}", Quote(Str(a, "object")), type.Name()));
-    json found = type.FindField(Str(a, "field"))->write(*component);
+    const engine::FieldInfo* field = type.FindField(Str(a, "field"));
+    json found = field ? field->write(*component) : json(component->Enabled());
     if (Matches(a["value"], found))
         return Passed();
     return Failed(fmt::format("expected {} {}.{} = {}, found {}", Quote(Str(a, "object")),
@@ -832,6 +864,33 @@ Outcome RunHold(const json& step, ScenarioContext& context) {
                              : HoldTouch(context, Str(h, "touch"), frames);
 }
 
+// ---- axis
+
+std::string CheckAxis(const json& step) {
+    const json& a = step["axis"];
+    if (auto e = CheckMembers(a, "axis", {"name", "value"}, {"name", "value"}); !e.empty())
+        return e;
+    if (auto e = CheckName(a, "name", "an axis name"); !e.empty())
+        return e;
+    if (!a["value"].is_number() || std::fabs(a["value"].get<double>()) > 1.0)
+        return Expected("value", "a number from -1 to 1", a["value"]);
+    return {};
+}
+
+// The axis stays at the value, for every frame after, until another step sets it; other axes
+// still answer as before.
+Outcome RunAxis(const json& step, ScenarioContext& context) {
+    const json& a = step["axis"];
+    auto& input = context.runtime().Service<framework::InputFunctions>();
+    input.getAxis = [before = input.getAxis, name = Str(a, "name"),
+                     value = a["value"].get<float>()](std::string_view asked) {
+        if (asked == name)
+            return value;
+        return before ? before(asked) : 0.0f;
+    };
+    return Done();
+}
+
 const std::vector<ScenarioVerb>& Verbs() {
     static const std::vector<ScenarioVerb> verbs = {
         {"advance", false, {}, CheckAdvance, RunAdvance},
@@ -839,12 +898,14 @@ const std::vector<ScenarioVerb>& Verbs() {
         {"call", false, {"operation", "argument"}, CheckCall, RunCall},
         {"run", false, {}, CheckRun, RunRun},
         {"runAsset", false, {"object"}, CheckRunAsset, RunRunAsset},
+        {"spawn", false, {"position"}, CheckSpawn, RunSpawn},
         {"set", false, {}, CheckSet, RunSet},
         {"queue", false, {}, CheckQueue, RunQueue},
         {"device", false, {}, CheckDevice, RunDevice},
         {"key", false, {}, CheckKey, RunKey},
         {"touch", false, {}, CheckTouch, RunTouch},
         {"hold", false, {}, CheckHold, RunHold},
+        {"axis", false, {}, CheckAxis, RunAxis},
         {"expect", true, {}, CheckExpect, RunExpect},
         {"expectText", true, {}, CheckExpectText, RunExpectText},
         {"expectActive", true, {}, CheckExpectActive, RunExpectActive},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/touch/TouchControls.h"
 
 namespace mirewind {
 
@@ -9,7 +10,7 @@ namespace mirewind {
 class DeleteInputManager : public engine::Component {
     MW_REFLECTED(DeleteInputManager, engine::Component)
   public:
-    static constexpr const char* kInputManagerName = "InputManager";
+    static constexpr const char* kInputManagerName = touch::TouchControls::kInputManagerName;
 
   protected:
     void OnFirstEnabled() override;

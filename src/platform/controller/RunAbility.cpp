@@ -9,9 +9,13 @@ namespace mirewind::controller {
 
 MW_REGISTER(RunAbility) {
     type.Field("maxStamina", &RunAbility::maxStamina)
+        .AtLeast(0.0)
         .Field("stamina", &RunAbility::stamina)
         .Field("staminaIncreaseRate", &RunAbility::staminaIncreaseRate)
+        .AtLeast(0.0)
         .Field("staminaDecreaseRate", &RunAbility::staminaDecreaseRate)
+        .AtLeast(0.0)
+        .Field("speedMultiplier", &RunAbility::speedMultiplier)
         .Operation("StartRun", &RunAbility::StartRun)
         .Operation("StopRun", &RunAbility::StopRun);
 }
@@ -19,12 +23,12 @@ MW_REGISTER(RunAbility) {
 bool RunAbility::StartRun() {
     if (stamina <= 0.0f)
         return false;
-    active_ = true;
+    StartAbility();
     return true;
 }
 
 void RunAbility::StopRun() {
-    active_ = false;
+    StopAbility();
 }
 
 void RunAbility::SetStamina(float value) {
@@ -45,10 +49,10 @@ float RunAbility::NormalizedStamina() const {
 }
 
 void RunAbility::OnFrame() {
-    if (active_ && moving_) {
+    if (IsActive() && moving_) {
         SetStamina(stamina - staminaDecreaseRate);
         if (stamina <= 0.0f)
-            active_ = false;
+            StopRun();
     } else {
         SetStamina(stamina + staminaIncreaseRate);
     }

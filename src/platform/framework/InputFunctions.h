@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/vec2.hpp>
+
 #include <functional>
 #include <string_view>
 
@@ -11,8 +13,8 @@ namespace mirewind::framework {
 
 // The input the framework's own services read (a runtime service), as replaceable functions:
 // the touch bridge may put the virtual controls behind them and tests may script them. By
-// default a button is the engine keyboard's key of the same name and every axis rests at 0.
-// A function set to empty answers false or 0.
+// default a button is the engine keyboard's key of the same name, every axis rests at 0 and the
+// free-aim vector is zero. A function set to empty answers false or 0.
 class InputFunctions {
   public:
     explicit InputFunctions(engine::Runtime& runtime);
@@ -26,13 +28,21 @@ class InputFunctions {
     std::function<bool(std::string_view)> getButtonDown;
     std::function<float(std::string_view)> getAxis;
     std::function<bool()> anyButtonDown;
+    // How far the player aims away from the view's centre this frame; the flag tells whether
+    // the cursor is locked to the screen.
+    std::function<glm::vec2(bool cursorIsLocked)> getFreeAim;
+
+    enum class Slot { Button, ButtonDown, Axis, AnyButtonDown, FreeAim };
 
     bool GetButton(std::string_view name) const;
     bool GetButtonDown(std::string_view name) const;
     float GetAxis(std::string_view name) const;
     bool AnyButtonDown() const;
+    glm::vec2 GetFreeAim(bool cursorIsLocked) const;
 
     void ResetToDefaults();
+    // Only that one function: whoever replaced the others keeps them.
+    void ResetToDefault(Slot slot);
 
   private:
     engine::Runtime& runtime_;

@@ -6,6 +6,7 @@
 #include "platform/framework/FrameworkSettings.h"
 #include "platform/framework/InputFunctions.h"
 #include "platform/framework/Languages.h"
+#include "platform/framework/MainCamera.h"
 #include "platform/framework/Menus.h"
 #include "platform/framework/Player.h"
 #include "platform/framework/QuickTimeEvents.h"
@@ -62,6 +63,11 @@ framework::QuickTimeEvents& Services::QuickTimeEvents() {
 
 InputFunctions& Services::Input() {
     return runtime_.Service<InputFunctions>();
+}
+
+framework::MainCamera* Services::MainCamera() {
+    engine::GameObject* tagged = runtime_.GetWorld().FindWithTag(framework::MainCamera::kTag);
+    return tagged ? tagged->GetComponent<framework::MainCamera>() : nullptr;
 }
 
 framework::Player* Services::Player() {

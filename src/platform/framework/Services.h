@@ -13,6 +13,7 @@ class ConstantIds;
 class FrameworkSettings;
 class InputFunctions;
 class Languages;
+class MainCamera;
 class Menus;
 class Player;
 class QuickTimeEvents;
@@ -43,6 +44,9 @@ class Services {
     ActionRunner& Runner();
     framework::QuickTimeEvents& QuickTimeEvents();
     InputFunctions& Input();
+    // The camera the player looks through (on the object tagged "MainCamera"); nullptr when
+    // the scene has none.
+    framework::MainCamera* MainCamera();
 
     // The current player character: the one that registered last, else the one on the
     // object tagged "Player"; nullptr when there is none.

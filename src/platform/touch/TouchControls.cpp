@@ -1,14 +1,22 @@
 #include "platform/touch/TouchControls.h"
 
+#include <glm/common.hpp>
+
 #include <algorithm>
 
+#include "platform/engine/Keyboard.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/touch/TouchButton.h"
+#include "platform/touch/TouchInputHub.h"
+#include "platform/touch/TouchJoystick.h"
 
 namespace mirewind::touch {
 
 TouchControls::TouchControls(engine::Runtime& runtime) : runtime_(runtime) {
+    // The keyboard samples its keys first, so the keys that stand in for fingers reach the
+    // controls in the same frame.
+    runtime_.Service<engine::Keyboard>();
     system_ = runtime_.AddSystem(engine::Runtime::Phase::BeforeFrame, [this] { Sample(); });
 }
 
@@ -22,6 +30,12 @@ TouchControls& TouchControls::Get() {
 
 void TouchControls::Add(TouchButton& button) {
     buttons_.emplace_back(&button);
+    EnsureHub();
+}
+
+void TouchControls::Add(TouchJoystick& stick) {
+    sticks_.emplace_back(&stick);
+    EnsureHub();
 }
 
 void TouchControls::Remove(const TouchButton& button) {
@@ -29,54 +43,163 @@ void TouchControls::Remove(const TouchButton& button) {
                   [&](const engine::Ref<TouchButton>& b) { return !b || b.Get() == &button; });
 }
 
+void TouchControls::Remove(const TouchJoystick& stick) {
+    std::erase_if(sticks_,
+                  [&](const engine::Ref<TouchJoystick>& s) { return !s || s.Get() == &stick; });
+}
+
+void TouchControls::Adopt(TouchInputHub& hub) {
+    if (!hub_)
+        hub_ = &hub;
+}
+
+TouchInputHub* TouchControls::Hub() const {
+    return hub_.Get();
+}
+
+void TouchControls::EnsureHub() {
+    if (hub_ || makingHub_)
+        return;
+    makingHub_ = true;
+    engine::World& world = runtime_.GetWorld();
+    engine::GameObject& object = world.CreateObject(kInputManagerName);
+    world.KeepAcrossScenes(object);
+    hub_ = &object.AddComponent<TouchInputHub>();
+    makingHub_ = false;
+}
+
 void TouchControls::Sample() {
     std::erase_if(buttons_, [](const engine::Ref<TouchButton>& b) { return !b; });
+    std::erase_if(sticks_, [](const engine::Ref<TouchJoystick>& s) { return !s; });
+    if (TouchInputHub* hub = hub_.Get(); hub && hub->IsActiveAndEnabled())
+        hub->ApplyKeyboard(*this);
     for (const auto& button : buttons_)
         if (button->IsActiveAndEnabled())
             button->Sample();
+    for (const auto& stick : sticks_)
+        if (stick->IsActiveAndEnabled())
+            stick->Sample();
 }
 
+void TouchControls::WarnOnce(std::set<std::string, std::less<>>& warned, std::string_view what,
+                             std::string_view name) {
+    if (warned.contains(name))
+        return;
+    warned.emplace(name);
+    engine::Log::Warning("touch controls: no {} named \"{}\"", what, name);
+}
+
+// Menus may carry buttons of the same name (the skill check has its own "Action"): the one a
+// finger can use now comes first.
 TouchButton* TouchControls::FindButton(std::string_view name) {
-    for (const auto& button : buttons_) {
-        TouchButton* b = button.Get();
-        if (b && b->Name() == name)
-            return b;
+    std::vector<TouchButton*> named = ButtonsNamed(name);
+    if (named.empty()) {
+        WarnOnce(warned_, "button", name);
+        return nullptr;
     }
-    if (!warned_.contains(name)) {
-        warned_.emplace(name);
-        engine::Log::Warning("touch controls: no button named \"{}\"", name);
+    for (TouchButton* b : named)
+        if (b->IsActiveAndEnabled() && b->IsVisible())
+            return b;
+    for (TouchButton* b : named)
+        if (b->IsActiveAndEnabled())
+            return b;
+    return named.front();
+}
+
+template <typename Test>
+bool TouchControls::AnyAnswering(std::string_view name, Test test) {
+    std::vector<TouchButton*> named = ButtonsNamed(name);
+    if (named.empty())
+        WarnOnce(warned_, "button", name);
+    return std::any_of(named.begin(), named.end(),
+                       [&](TouchButton* b) { return b->IsActiveAndEnabled() && test(*b); });
+}
+
+bool TouchControls::GetButton(std::string_view name) {
+    return AnyAnswering(name, [](const TouchButton& b) { return b.IsHeld(); });
+}
+
+bool TouchControls::GetButtonDown(std::string_view name) {
+    return AnyAnswering(name, [](const TouchButton& b) { return b.WentDown(); });
+}
+
+bool TouchControls::GetButtonUp(std::string_view name) {
+    return AnyAnswering(name, [](const TouchButton& b) { return b.WentUp(); });
+}
+
+TouchJoystick* TouchControls::FindJoystick(std::string_view objectName) const {
+    for (const auto& stick : sticks_) {
+        TouchJoystick* s = stick.Get();
+        if (s && s->gameObject().Name() == objectName)
+            return s;
     }
     return nullptr;
 }
 
-TouchButton* TouchControls::Answering(std::string_view name) {
-    TouchButton* b = FindButton(name);
-    return b && b->IsActiveAndEnabled() ? b : nullptr;
-}
-
-bool TouchControls::GetButton(std::string_view name) {
-    TouchButton* b = Answering(name);
-    return b && b->IsHeld();
-}
-
-bool TouchControls::GetButtonDown(std::string_view name) {
-    TouchButton* b = Answering(name);
-    return b && b->WentDown();
-}
-
-bool TouchControls::GetButtonUp(std::string_view name) {
-    TouchButton* b = Answering(name);
-    return b && b->WentUp();
+// A hidden stick that carries the axis answers 0 quietly: hiding is how the layouts switch.
+float TouchControls::GetAxis(std::string_view name) {
+    bool carried = false;
+    float sum = 0.0f;
+    for (const auto& stick : sticks_) {
+        TouchJoystick* s = stick.Get();
+        if (!s || !s->Carries(name))
+            continue;
+        carried = true;
+        if (s->IsActiveAndEnabled() && s->IsVisible())
+            sum += s->Axis(name);
+    }
+    if (!carried)
+        WarnOnce(warnedAxes_, "axis", name);
+    return glm::clamp(sum, -1.0f, 1.0f);
 }
 
 bool TouchControls::IsControlVisible(std::string_view name) {
-    TouchButton* b = FindButton(name);
-    return b && b->IsVisible();
+    if (auto named = ButtonsNamed(name); !named.empty())
+        return named.front()->IsVisible();
+    if (TouchJoystick* s = FindJoystick(name))
+        return s->IsVisible();
+    for (const auto& button : buttons_)
+        if (button && button->gameObject().Name() == name)
+            return button->IsVisible();
+    WarnOnce(warnedControls_, "control", name);
+    return false;
 }
 
 void TouchControls::SetControlVisible(std::string_view name, bool shown) {
-    if (TouchButton* b = FindButton(name))
+    bool found = false;
+    for (TouchButton* b : ButtonsNamed(name)) {
         b->SetVisible(shown);
+        found = true;
+    }
+    if (found)
+        return;
+    if (TouchJoystick* s = FindJoystick(name)) {
+        s->SetVisible(shown);
+        return;
+    }
+    for (const auto& button : buttons_) {
+        if (button && button->gameObject().Name() == name) {
+            button->SetVisible(shown);
+            return;
+        }
+    }
+    WarnOnce(warnedControls_, "control", name);
+}
+
+std::vector<TouchButton*> TouchControls::ButtonsNamed(std::string_view name) const {
+    std::vector<TouchButton*> out;
+    for (const auto& button : buttons_)
+        if (TouchButton* b = button.Get(); b && b->Name() == name)
+            out.push_back(b);
+    return out;
+}
+
+std::vector<TouchJoystick*> TouchControls::Joysticks() const {
+    std::vector<TouchJoystick*> out;
+    for (const auto& stick : sticks_)
+        if (TouchJoystick* s = stick.Get())
+            out.push_back(s);
+    return out;
 }
 
 }  // namespace mirewind::touch

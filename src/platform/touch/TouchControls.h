@@ -14,12 +14,18 @@ class Runtime;
 namespace mirewind::touch {
 
 class TouchButton;
+class TouchInputHub;
+class TouchJoystick;
 
-// The touch controls of a run (a runtime service): queries by button name, as game code asks
-// them each frame. Only buttons that are active and enabled answer; a name that no button
-// carries answers false, with one warning per name so a per-frame query does not flood the log.
+// The touch controls of a run (a runtime service): queries by button or axis name, as game code
+// asks them each frame. Only controls that are active and enabled answer, and a stick only while
+// it is visible; a name that no control carries answers false or 0, with one warning per name so
+// a per-frame query does not flood the log.
 class TouchControls {
   public:
+    // The object the kit makes by itself for its state; other code may remove it by this name.
+    static constexpr const char* kInputManagerName = "InputManager";
+
     explicit TouchControls(engine::Runtime& runtime);
     ~TouchControls();
     TouchControls(const TouchControls&) = delete;
@@ -28,25 +34,55 @@ class TouchControls {
     // The controls of Runtime::Current().
     static TouchControls& Get();
 
+    // With several buttons of one name, one that is active, enabled and shown comes first.
     TouchButton* FindButton(std::string_view name);
+    // Any of the buttons of that name.
     bool GetButton(std::string_view name);
     // Went down in this frame.
     bool GetButtonDown(std::string_view name);
     bool GetButtonUp(std::string_view name);
+
+    // The stick on the object of that name.
+    TouchJoystick* FindJoystick(std::string_view objectName) const;
+    // The sum of the visible sticks that carry the axis, clamped to -1..1.
+    float GetAxis(std::string_view name);
+
+    // A control by its button name, else a stick or a button by its object's name.
     bool IsControlVisible(std::string_view name);
     void SetControlVisible(std::string_view name, bool visible);
 
+    // The kit's state object of this run; nullptr until a control has appeared, and again after
+    // the object is destroyed until the next control appears.
+    TouchInputHub* Hub() const;
+
   private:
     friend class TouchButton;
+    friend class TouchJoystick;
+    friend class TouchInputHub;
     void Add(TouchButton& button);
+    void Add(TouchJoystick& stick);
     void Remove(const TouchButton& button);
+    void Remove(const TouchJoystick& stick);
+    void Adopt(TouchInputHub& hub);
+    void EnsureHub();
     void Sample();
-    TouchButton* Answering(std::string_view name);
+    // Whether any active, enabled button of that name passes the test.
+    template <typename Test>
+    bool AnyAnswering(std::string_view name, Test test);
+    std::vector<TouchButton*> ButtonsNamed(std::string_view name) const;
+    std::vector<TouchJoystick*> Joysticks() const;
+    void WarnOnce(std::set<std::string, std::less<>>& warned, std::string_view what,
+                  std::string_view name);
 
     engine::Runtime& runtime_;
     int system_ = 0;
     std::vector<engine::Ref<TouchButton>> buttons_;
+    std::vector<engine::Ref<TouchJoystick>> sticks_;
+    engine::Ref<TouchInputHub> hub_;
+    bool makingHub_ = false;
     std::set<std::string, std::less<>> warned_;
+    std::set<std::string, std::less<>> warnedAxes_;
+    std::set<std::string, std::less<>> warnedControls_;
 };
 
 }  // namespace mirewind::touch

@@ -93,5 +93,23 @@ TEST_F(TouchControlsTest, AnInactiveOrMissingButtonAnswersFalseAndAnUnknownNameW
     EXPECT_FALSE(controls.IsControlVisible("Reload"));
 }
 
+TEST_F(TouchControlsTest, OfButtonsSharingANameTheUsableOneIsFoundAndAnyOfThemAnswers) {
+    TouchButton& other = world.CreateObject("SkillCheckAction").AddComponent<TouchButton>();
+    other.buttonName = "Action";
+    Button("FireButton").SetVisible(false);
+    EXPECT_EQ(controls.FindButton("Action"), &other);
+
+    other.Press();
+    rt.Step();
+    EXPECT_TRUE(controls.GetButtonDown("Action"));
+    other.Release();
+    Button("FireButton").SetVisible(true);
+    rt.Step();
+    Button("FireButton").Press();
+    rt.Step();
+    EXPECT_TRUE(controls.GetButton("Action"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+}
+
 }  // namespace
 }  // namespace mirewind::touch
