@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/BundleCommand.h"
 #include "app/Play.h"
 #include "app/SaveCommand.h"
 #include "app/ScenarioRunner.h"
+#include "app/ServeCommand.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 
@@ -117,6 +119,27 @@ int RunCli(int argc, char** argv) {
     saveReset->add_flag("--yes,-y", resetConfirmed, "Start over without asking");
     auto* savePath = save->add_subcommand("path", "Print where the store lives");
 
+    ServeCommand::Options serveOptions;
+    std::string serveFolder;
+    auto* serve = app.add_subcommand("serve", "Serve a folder of bundles over HTTP on 127.0.0.1");
+    serve->add_option("folder", serveFolder, "Folder to serve")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    serve->add_option("--port", serveOptions.port, "Port (0: any free port)")
+        ->check(CLI::Range(0, 65535));
+    serve->add_flag("--hosting-info", serveOptions.hostingInfo,
+                    "Also answer the hosting-info file");
+
+    std::string bundleContent, bundleOut;
+    auto* bundle = app.add_subcommand("bundle", "Build content bundles");
+    bundle->require_subcommand(1);
+    auto* bundleBuild =
+        bundle->add_subcommand("build", "Build the bundles of content/bundles.json into OUT");
+    bundleBuild->add_option("content", bundleContent, "Content folder")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    bundleBuild->add_option("out", bundleOut, "Output folder")->required();
+
     CLI11_PARSE(app, argc, argv);
     ApplyLogLevel(options.logLevel);
 
@@ -126,6 +149,12 @@ int RunCli(int argc, char** argv) {
         return RunScenarios(options, scenarioFiles);
     if (playCommand->parsed())
         return RunPlay(LoadSettings(options), play);
+    if (serve->parsed()) {
+        serveOptions.folder = serveFolder;
+        return ServeCommand(serveOptions).RunUntilInterrupted(std::cout, std::cerr);
+    }
+    if (bundleBuild->parsed())
+        return BundleCommand(bundleContent, bundleOut).Run();
     if (save->parsed()) {
         SaveCommand command(LoadSettings(options));
         if (saveShow->parsed())

@@ -252,6 +252,11 @@ void SceneLoader::AddSource(std::shared_ptr<ContentSource> source) {
     assets_.Refresh();
 }
 
+void SceneLoader::RemoveSource(const ContentSource* source) {
+    std::erase_if(sources_, [source](const auto& s) { return s.get() == source; });
+    assets_.Refresh();
+}
+
 std::optional<ContentFile> SceneLoader::Read(ContentKind kind, std::string_view name) const {
     // Sources added later (downloaded bundles) come before the content folder.
     for (auto it = sources_.rbegin(); it != sources_.rend(); ++it)

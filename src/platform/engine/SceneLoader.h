@@ -45,6 +45,8 @@ class SceneLoader {
     explicit SceneLoader(Runtime& runtime);
 
     void AddSource(std::shared_ptr<ContentSource> source);
+    // Templates already built from it stay: objects made from them may still refer to them.
+    void RemoveSource(const ContentSource* source);
     const std::vector<std::shared_ptr<ContentSource>>& Sources() const { return sources_; }
     std::optional<ContentFile> Read(ContentKind kind, std::string_view name) const;
 

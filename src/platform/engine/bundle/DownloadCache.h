@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mirewind::engine {
+
+class Runtime;
+
+// Downloaded files kept on disk between runs, under the settings' "cache.folder" (else "cache"
+// under the data folder). An entry is found by a key made of its URL and a version, or of its
+// URL and its SHA-256; the file on disk is named by the SHA-256 of the key, so neither a URL
+// nor a bundle's name ever becomes part of a path.
+//
+// The index (index.json: key, size, SHA-256 and last use of every entry) is read when the
+// cache is made; Ready() answers true from then on. A damaged index is reported and the
+// cache starts empty; files of ours that the index does not name (left by a run that stopped
+// halfway through a write) are removed. Files and the index are written to a temporary file
+// first, flushed to the disk and renamed into place, so a crash leaves either the old or the
+// new state, never half a file.
+//
+// The bytes of an entry are hashed when they are stored and the hash is kept with the entry:
+// a lookup that names the hash it expects is answered only by an entry stored with that hash.
+// The size of the cache is bounded; the entries used least recently make room for new ones.
+class DownloadCache {
+  public:
+    static constexpr std::uint64_t kDefaultLimit = 100ull * 1024 * 1024;
+    static constexpr std::string_view kIndexName = "index.json";
+
+    struct Entry {
+        std::filesystem::path file;
+        std::uint64_t size = 0;
+        std::string sha256;
+    };
+
+    // The run's cache, in the folder its settings name.
+    explicit DownloadCache(Runtime& runtime);
+    explicit DownloadCache(std::filesystem::path folder, std::uint64_t limit = kDefaultLimit);
+    ~DownloadCache();
+    DownloadCache(const DownloadCache&) = delete;
+    DownloadCache& operator=(const DownloadCache&) = delete;
+
+    static std::string KeyForVersion(std::string_view url, std::uint32_t version);
+    static std::string KeyForHash(std::string_view url, std::string_view sha256Hex);
+
+    bool Ready() const { return ready_; }
+    const std::filesystem::path& Folder() const { return folder_; }
+    std::uint64_t Limit() const { return limit_; }
+    // Entries used least recently leave until the rest fits.
+    void SetLimit(std::uint64_t bytes);
+    std::uint64_t UsedBytes() const { return used_; }
+    size_t Count() const { return entries_.size(); }
+    bool Contains(std::string_view key) const;
+
+    // The entry under `key`, which counts as a use of it. With `expectedSha256`, an entry that
+    // was stored with another hash is removed and not answered.
+    std::optional<Entry> Find(std::string_view key, std::string_view expectedSha256 = {});
+    // The bytes of the entry, as Find; an entry whose file is gone or has changed size is
+    // removed.
+    std::optional<std::string> Read(std::string_view key, std::string_view expectedSha256 = {});
+
+    // Stores `bytes` under `key`, in place of an entry already there. False with `error` set
+    // when the bytes do not match `expectedSha256`, are larger than the whole cache, or cannot
+    // be written; then nothing new is kept.
+    bool Put(std::string_view key, std::string_view bytes, std::string_view expectedSha256,
+             std::string* error);
+    bool Remove(std::string_view key);
+    void Clear();
+
+    // Expires with the cache: downloads that outlive their run check it before storing.
+    std::weak_ptr<const void> Lifetime() const { return life_; }
+
+    // Writes the uses recorded since the index was last written (they are written with the
+    // next change, or when the cache goes, otherwise).
+    bool Flush();
+
+  private:
+    struct Record {
+        std::string file;
+        std::uint64_t size = 0;
+        std::string sha256;
+        std::uint64_t lastUse = 0;
+    };
+
+    void ReadIndex();
+    void RemoveStrayFiles(bool keepIndexed);
+    bool WriteIndex(std::string* error);
+    void EvictFor(std::uint64_t incoming, std::string_view keep);
+    void Drop(std::map<std::string, Record, std::less<>>::iterator it);
+
+    std::filesystem::path folder_;
+    std::uint64_t limit_ = kDefaultLimit;
+    std::uint64_t used_ = 0;
+    std::uint64_t clock_ = 0;
+    bool ready_ = false;
+    bool dirty_ = false;
+    std::map<std::string, Record, std::less<>> entries_;
+    std::shared_ptr<const void> life_ = std::make_shared<int>(0);
+};
+
+}  // namespace mirewind::engine
