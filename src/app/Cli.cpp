@@ -110,6 +110,16 @@ int RunCli(int argc, char** argv) {
     playCommand->add_option("--seed", play.seed, "Seed of the engine random");
     playCommand->add_option("--max-seconds", play.maxSeconds, "Game seconds before giving up")
         ->check(CLI::PositiveNumber);
+    playCommand
+        ->add_option("--bundles", play.bundles, "Built bundles to serve (default: the build's)")
+        ->check(CLI::ExistingDirectory);
+    playCommand->add_option(
+        "--data", play.data,
+        "Folder of the store, saves and cache (default: a fresh temporary one)");
+    playCommand->add_flag("--quiet", play.quiet, "Only the start and the summary");
+    playCommand->add_flag("--realtime", play.realtime, "Pace the frames to real time");
+    // The program's own options (--log-level) may follow the command too.
+    playCommand->fallthrough();
 
     auto* save = app.add_subcommand("save", "Inspect or start over the stored progress record");
     save->require_subcommand(1);
@@ -148,7 +158,7 @@ int RunCli(int argc, char** argv) {
     if (scenario->parsed())
         return RunScenarios(options, scenarioFiles);
     if (playCommand->parsed())
-        return RunPlay(LoadSettings(options), play);
+        return RunPlay(LoadSettings(options), play, std::cout, std::cerr);
     if (serve->parsed()) {
         serveOptions.folder = serveFolder;
         return ServeCommand(serveOptions).RunUntilInterrupted(std::cout, std::cerr);

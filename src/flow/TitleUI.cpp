@@ -47,7 +47,7 @@ void TitleUI::OnFirstEnabled() {
 
 void TitleUI::OnClickStart() {
     engine::Log::Info("start");
-    if (useAssetBundle) {
+    if (runtime().GetSettings().GetBool(kUseAssetBundleSetting, useAssetBundle)) {
         runtime().Scenes().LoadScene(kDownloadScene);
         return;
     }

@@ -15,8 +15,11 @@ class TitleUI : public engine::Component {
     // Run by the start button when content is not downloaded.
     engine::Ref<framework::Cutscene> cutScene;
     engine::Ref<framework::Cutscene> deleteCutScene;
-    // True: the start button goes to the download scene instead.
+    // True: the start button goes to the download scene instead. The build setting
+    // kUseAssetBundleSetting, when present, decides in its place, so one build of the scenes
+    // can run with and without a bundle server.
     bool useAssetBundle = false;
+    static constexpr const char* kUseAssetBundleSetting = "title.useAssetBundle";
     engine::Ref<engine::GameObject> logoJa;
     engine::Ref<engine::GameObject> logoEn;
 

@@ -93,6 +93,24 @@ TEST_F(TitleTest, StartWithDownloadedContentGoesToTheDownloadSceneAndNeverRunsTh
     EXPECT_EQ(world.Find("Title"), nullptr);
 }
 
+// The build setting, when present, decides the start button's way over the scene's field.
+TEST_F(TitleTest, TheBuildSettingDecidesTheStartButtonsWayOverTheField) {
+    struct Case {
+        bool field;
+        bool setting;
+        const char* scene;
+    };
+    for (Case c : {Case{false, true, "DownloadAssetBundle"}, Case{true, false, "Title"}}) {
+        SCOPED_TRACE(c.scene);
+        rt.GetSettings().Set(TitleUI::kUseAssetBundleSetting, c.setting);
+        LoadTitle(c.field);
+        title->OnClickStart();
+        EXPECT_EQ(CutsceneOn("Start").IsRunning(), !c.setting);
+        rt.Step();
+        EXPECT_EQ(rt.Scenes().ActiveSceneName(), c.scene);
+    }
+}
+
 TEST_F(TitleTest, DeleteRunsItsOwnCutscene) {
     LoadTitle(false);
     title->OnClickDelete();
