@@ -1,37 +1,489 @@
 #include "app/Autopilot.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+
+#include "encounters/EnemyHealth.h"
+#include "encounters/ShootingEvent.h"
+#include "encounters/SpawnManager.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/physics/PhysicsSystem.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/framework/Hotspot.h"
+#include "platform/framework/Hotspots.h"
+#include "platform/framework/Player.h"
+#include "platform/framework/Services.h"
+#include "platform/framework/StateHandler.h"
+#include "platform/framework/Variables.h"
+#include "platform/touch/TouchButton.h"
+#include "platform/touch/TouchControls.h"
+#include "platform/touch/TouchJoystick.h"
+#include "player/WeaponController.h"
+#include "stage/GameTimeManager.h"
 
 namespace mirewind {
 
 namespace {
-// How long the autopilot looks at a screen before it presses on.
+
+// How long the autopilot looks at a screen before it presses on, and between presses.
 constexpr double kThinkSeconds = 1.0;
+// The third-person stick's throw while walking, and how near counts as there.
+constexpr float kWalkThrow = 0.12f;
+constexpr float kArrived = 0.4f;
+// Seconds without getting nearer before a waypoint is given up.
+constexpr double kStuckSeconds = 10.0;
+// Aiming: degrees of error at which the stick is fully thrown, and close enough to fire.
+constexpr float kFullThrowDegrees = 20.0f;
+constexpr float kFireDegrees = 0.8f;
+constexpr double kShotInterval = 0.3;
+
+constexpr int kSelectedStage = 3;
+constexpr int kTeddyBears = 12;
+constexpr int kOrigami = 13;
+
+const char* const kItemTag = "Item";
+// Pickups further out than this lie off the school's floor.
+constexpr float kFloorHalf = 19.0f;
+const char* const kEntranceButtons = "GameTimeCanvas/SafeArea/";
+const char* const kZones[] = {"Zones/SkillCheckZone", "Zones/GhostZone", "Zones/EncounterZone"};
+
+float Degrees(float radians) {
+    return radians * 57.2957795f;
+}
+
+float WrapDegrees(float angle) {
+    while (angle > 180.0f)
+        angle -= 360.0f;
+    while (angle < -180.0f)
+        angle += 360.0f;
+    return angle;
+}
+
 }  // namespace
 
-bool Autopilot::Press(const std::string& buttonName) {
-    engine::GameObject* object = runtime_.GetWorld().Find(buttonName);
+Autopilot::Autopilot(engine::Runtime& runtime, std::uint32_t seed)
+    : runtime_(runtime), random_(seed) {}
+
+double Autopilot::Now() const {
+    return runtime_.GetTime().GameTime();
+}
+
+float Autopilot::Uniform(float low, float high) {
+    return std::uniform_real_distribution<float>(low, high)(random_);
+}
+
+engine::GameObject* Autopilot::FindPath(const std::string& path) const {
+    const auto slash = path.find('/');
+    engine::GameObject* root = runtime_.GetWorld().Find(path.substr(0, slash));
+    if (!root || slash == std::string::npos)
+        return root;
+    return root->FindChild(path.substr(slash + 1));
+}
+
+bool Autopilot::Shown(const std::string& path) const {
+    engine::GameObject* object = FindPath(path);
     auto* button = object ? object->GetComponent<engine::Button>() : nullptr;
-    if (!button)
+    return button && object->ActiveInHierarchy() && button->IsActiveAndEnabled() &&
+           button->interactable;
+}
+
+bool Autopilot::Click(const std::string& path) {
+    if (!Shown(path))
         return false;
-    engine::Log::Info("autopilot: press {}", buttonName);
-    return button->Click();
+    engine::Log::Info("autopilot: press {}", path);
+    return FindPath(path)->GetComponent<engine::Button>()->Click();
+}
+
+void Autopilot::Tap(const std::string& touchButton) {
+    touch::TouchButton* button = touch::TouchControls::Get().FindButton(touchButton);
+    if (!button || !button->IsVisible() || !button->IsActiveAndEnabled())
+        return;
+    button->Press();
+    tapped_.push_back(touchButton);
+}
+
+void Autopilot::ReleaseTaps() {
+    for (const std::string& name : tapped_)
+        if (touch::TouchButton* button = touch::TouchControls::Get().FindButton(name))
+            button->Release();
+    tapped_.clear();
 }
 
 void Autopilot::Tick() {
-    const double now = runtime_.GetTime().GameTime();
-    std::string scene = runtime_.Scenes().ActiveSceneName();
-    if (scene != scene_) {
-        scene_ = scene;
-        sceneSince_ = now;
-        pressed_ = false;
-    }
-    if (pressed_ || now - sceneSince_ < kThinkSeconds)
+    ReleaseTaps();
+    const std::string scene = runtime_.Scenes().ActiveSceneName();
+    if (scene != scene_)
+        EnterScene(scene);
+    if (Now() - sceneSince_ < kThinkSeconds)
         return;
-    if (scene_ == "Title")
-        pressed_ = Press("StartButton");
+    if (scene_ == "Title") {
+        if (Now() >= nextActionAt_ && Click("StartButton"))
+            nextActionAt_ = Now() + 1e9;
+    } else if (scene_ == "Entrance") {
+        TickEntrance();
+    } else if (scene_ == "MainStage") {
+        TickStage();
+    } else if (scene_ == "Shop" || scene_ == "Missions") {
+        TickMenuScene();
+    }
+}
+
+void Autopilot::EnterScene(const std::string& scene) {
+    if (scene_ == "MainStage")
+        ++stagesFinished_;
+    scene_ = scene;
+    sceneSince_ = Now();
+    nextActionAt_ = Now() + kThinkSeconds;
+    if (scene == "Entrance") {
+        entranceStep_ = 0;
+    } else if (scene == "MainStage") {
+        videosWatched_ = false;
+        clockTurned_ = false;
+        stages_.push_back({});
+        stages_.back().stage = framework::Variables::Get().GetGlobalInt(kSelectedStage);
+        route_.clear();
+        nextWaypoint_ = 0;
+        used_.clear();
+        walking_ = false;
+        inSkillCheck_ = false;
+        targetZombie_.clear();
+        stuckSince_ = Now();
+    }
+}
+
+void Autopilot::TickEntrance() {
+    if (Now() < nextActionAt_)
+        return;
+    const std::string at = kEntranceButtons;
+    bool acted = false;
+    switch (entranceStep_++) {
+        case 0:
+            // Once a session, the shop's video, for the coins the treasure door asks. First,
+            // because the right to open the door that the treasure video gives lasts only
+            // while the entrance is open.
+            if (!shopVisited_ && Click(at + "Menus/Shop")) {
+                shopVisited_ = true;
+                acted = true;
+            }
+            break;
+        case 1:
+            // The videos, once after each stage (and before the first).
+            if (!videosWatched_ && Click(at + "Videos/ExLifeVideo")) {
+                ++videos_;
+                acted = true;
+            }
+            break;
+        case 2:
+            if (!videosWatched_ && Click(at + "Videos/TreasureVideo")) {
+                ++videos_;
+                acted = true;
+            }
+            videosWatched_ = true;
+            break;
+        case 3:
+            acted = Click(at + "Treasure/Door");
+            break;
+        case 4:
+            // A draw opens the prize menu, which stays up until it is closed.
+            if (Click("PrizeCanvas/Panel/Close")) {
+                ++draws_;
+                acted = true;
+            }
+            break;
+        case 5:
+            if (!missionsVisited_ && Click(at + "Menus/Missions")) {
+                missionsVisited_ = true;
+                acted = true;
+            }
+            break;
+        case 6:
+            // After a cleared stage, the next one on the clock (it only turns to stages
+            // that are open).
+            if (!clockTurned_ && stagesFinished_ > 0) {
+                clockTurned_ = true;
+                acted = Click(at + "StageClock/Up");
+            }
+            break;
+        case 7:
+            acted = Click(at + "Go");
+            break;
+        default:
+            // The way on did not open (a cutscene held it): try again.
+            entranceStep_ = 7;
+            break;
+    }
+    nextActionAt_ = Now() + (acted ? 2.0 : 0.2);
+}
+
+void Autopilot::TickMenuScene() {
+    if (Now() < nextActionAt_)
+        return;
+    if (scene_ == "Shop") {
+        if (!shopVideoWatched_ && Click("ShopCanvas/Header/Video")) {
+            shopVideoWatched_ = true;
+            ++videos_;
+        } else {
+            Click("ShopCanvas/Close");
+        }
+    } else if (scene_ == "Missions") {
+        Click("MissionCanvas/MissionPanel/CloseButton");
+    }
+    nextActionAt_ = Now() + 2.0;
+}
+
+void Autopilot::PlanStage() {
+    framework::Player* player = framework::Services::Get().Player();
+    if (!player)
+        return;
+    // Doors, drawers, lockers and the pickups lying on the floor, in the order a player would
+    // take them: always the nearest one not yet planned.
+    std::vector<Waypoint> left;
+    for (framework::Hotspot* hotspot : runtime_.Service<framework::Hotspots>().All())
+        left.push_back(
+            {Goal::Hotspot, hotspot->gameObject().Path(), hotspot->transform().Position()});
+    for (engine::GameObject* item : runtime_.GetWorld().FindAllWithTag(kItemTag)) {
+        const glm::vec3 where = item->transform().Position();
+        if (std::abs(where.x) <= kFloorHalf && std::abs(where.z) <= kFloorHalf)
+            left.push_back({Goal::Item, item->Path(), where});
+    }
+    glm::vec3 from = player->Position();
+    const auto ground = [](const glm::vec3& a, const glm::vec3& b) {
+        return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+    };
+    while (!left.empty()) {
+        auto nearest =
+            std::min_element(left.begin(), left.end(), [&](const auto& a, const auto& b) {
+                return ground(a.where, from) < ground(b.where, from);
+            });
+        route_.push_back(*nearest);
+        from = nearest->where;
+        left.erase(nearest);
+    }
+    for (const char* zone : kZones)
+        if (engine::GameObject* object = FindPath(zone); object && object->ActiveInHierarchy())
+            route_.push_back({Goal::Zone, zone, object->transform().Position()});
+    route_.push_back({Goal::Exit, "Zones/ExitZone", glm::vec3(0.0f)});
+    if (engine::GameObject* exit = FindPath("Zones/ExitZone"))
+        route_.back().where = exit->transform().Position();
+    route_.push_back({Goal::Done, "", glm::vec3(0.0f)});
+}
+
+void Autopilot::RecordStage() {
+    if (stages_.empty())
+        return;
+    StageRecord& record = stages_.back();
+    engine::World& world = runtime_.GetWorld();
+    if (auto* encounter = world.FindComponent<ShootingEvent>(true))
+        record.kills = std::max(record.kills, encounter->killed);
+    auto& variables = framework::Variables::Get();
+    record.finds = variables.GetLocalInt(kTeddyBears) + variables.GetLocalInt(kOrigami);
+    if (auto* timer = world.FindComponent<GameTimeManager>())
+        record.timeUsed = GameTimeManager::kBudgetSeconds - timer->LeftTotalGameTimeSec();
+    if (engine::GameObject* message = FindPath("StageHUD/Message")) {
+        if (auto* text = message->GetComponent<engine::Text>()) {
+            if (text->text == "STAGE CLEAR")
+                record.cleared = true;
+            else if (text->text == "GAME OVER" || text->text == "TIME UP")
+                record.gaveUp = true;
+        }
+    }
+}
+
+void Autopilot::TickStage() {
+    RecordStage();
+    if (route_.empty())
+        PlanStage();
+    // Menus that wait for a choice.
+    if (Now() >= nextActionAt_) {
+        if (Click("ContinueMenu/Panel/ContinueButton")) {
+            stages_.back().continued = true;
+            nextActionAt_ = Now() + kThinkSeconds;
+            return;
+        }
+        if (Click("ResultMenu/Panel/BackButton")) {
+            stages_.back().shootingResult = true;
+            nextActionAt_ = Now() + kThinkSeconds;
+            return;
+        }
+    }
+    AnswerSkillCheck();
+    if (inSkillCheck_) {
+        StopWalking();
+        return;
+    }
+    touch::TouchControls& controls = touch::TouchControls::Get();
+    if (controls.IsControlVisible("Camera First")) {
+        StopWalking();
+        Fight();
+        return;
+    }
+    if (!framework::Services::Get().State().IsInGameplay() || nextWaypoint_ >= route_.size()) {
+        StopWalking();
+        return;
+    }
+    Waypoint& next = route_[nextWaypoint_];
+    framework::Player* player = framework::Services::Get().Player();
+    if (!player || next.goal == Goal::Done) {
+        StopWalking();
+        return;
+    }
+    if (next.goal == Goal::Exit) {
+        // The exit opens once the encounter is over; until then, wait where we are.
+        engine::GameObject* exit = FindPath(next.path);
+        if (!exit || !exit->ActiveInHierarchy()) {
+            StopWalking();
+            return;
+        }
+    }
+    const glm::vec3 position = player->Position();
+    if (glm::length(position - lastPosition_) > 0.05f) {
+        lastPosition_ = position;
+        stuckSince_ = Now();
+    }
+    if (Now() - stuckSince_ > kStuckSeconds) {
+        engine::Log::Info("autopilot: giving up on {}", next.path);
+        ++nextWaypoint_;
+        stuckSince_ = Now();
+        return;
+    }
+    if (next.goal == Goal::Hotspot) {
+        const bool near =
+            Walk(next.where, kWalkThrow) ||
+            glm::length(glm::vec2(position.x - next.where.x, position.z - next.where.z)) < 1.0f;
+        if (near && Now() >= nextActionAt_ && Shown("StageHUD/UseButton")) {
+            StopWalking();
+            Click("StageHUD/UseButton");
+            used_.insert(next.path);
+            ++nextWaypoint_;
+            nextActionAt_ = Now() + 1.5;
+        }
+        return;
+    }
+    if (Walk(next.where, kWalkThrow)) {
+        ++nextWaypoint_;
+        nextActionAt_ = Now() + 0.5;
+    }
+}
+
+bool Autopilot::Walk(const glm::vec3& target, float speed) {
+    touch::TouchJoystick* stick = touch::TouchControls::Get().FindJoystick("Camera Third");
+    framework::Player* player = framework::Services::Get().Player();
+    if (!stick || !player)
+        return false;
+    const glm::vec3 position = player->Position();
+    const glm::vec2 offset(target.x - position.x, target.z - position.z);
+    const float distance = glm::length(offset);
+    if (distance < kArrived) {
+        StopWalking();
+        return true;
+    }
+    // Slow down near the target so one update does not step past it.
+    const float motor = 0.3f;
+    const float throwAmount = std::min(speed, distance / motor);
+    stick->Drag(offset / distance * throwAmount);
+    walking_ = true;
+    return false;
+}
+
+void Autopilot::StopWalking() {
+    if (!walking_)
+        return;
+    if (touch::TouchJoystick* stick = touch::TouchControls::Get().FindJoystick("Camera Third"))
+        stick->Release();
+    walking_ = false;
+}
+
+void Autopilot::AnswerSkillCheck() {
+    engine::GameObject* menu = runtime_.GetWorld().Find("SkillCheckMenu");
+    engine::GameObject* action = menu ? menu->FindChild("Action") : nullptr;
+    auto* button = action ? action->GetComponent<touch::TouchButton>() : nullptr;
+    const bool showing = button && action->ActiveInHierarchy() && button->IsActiveAndEnabled() &&
+                         button->IsVisible() && menu->ActiveInHierarchy();
+    if (!showing) {
+        inSkillCheck_ = false;
+        return;
+    }
+    if (!inSkillCheck_) {
+        inSkillCheck_ = true;
+        // A player's thumb is not always quick enough: now and then the press comes late.
+        skillCheckPressAt_ = Now() + Uniform(0.3f, 3.6f);
+    }
+    if (skillCheckPressAt_ >= 0.0 && Now() >= skillCheckPressAt_) {
+        button->Press();
+        tapped_.push_back("Action");
+        skillCheckPressAt_ = -1.0;
+    }
+}
+
+bool Autopilot::InLineOfFire(const glm::vec3& eye, const glm::vec3& forward,
+                             const engine::GameObject& target) const {
+    // A player holds fire while a falling zombie stands between the gun and the next one.
+    auto* gun = runtime_.GetWorld().FindComponent<WeaponController>();
+    const auto hit = engine::PhysicsSystem::Get().Raycast(
+        eye, forward, gun ? gun->range : 100.0f,
+        gun ? gun->layerMask : engine::LayerMask::Everything());
+    engine::GameObject* struck = hit ? hit->gameObject() : nullptr;
+    return struck && (struck == &target || struck->IsChildOf(target));
+}
+
+void Autopilot::Fight() {
+    touch::TouchControls& controls = touch::TouchControls::Get();
+    touch::TouchJoystick* look = controls.FindJoystick("Camera First");
+    engine::GameObject* camera = FindPath("Player/FirstPersonRig/First Person Cam");
+    if (!look || !camera)
+        return;
+    auto* gun = runtime_.GetWorld().FindComponent<WeaponController>();
+    if (gun && gun->bulletsRemaining == 0 && Now() >= nextShotAt_) {
+        Tap("Reload");
+        nextShotAt_ = Now() + 0.5;
+        look->Release();
+        return;
+    }
+    auto* lens = camera->GetComponent<engine::Camera>();
+    const glm::vec3 eye = lens ? lens->RayOrigin() : camera->transform().Position();
+    engine::GameObject* target = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (engine::GameObject* zombie :
+         runtime_.GetWorld().FindAllWithTag(SpawnManager::kZombieTag)) {
+        const float distance = glm::length(zombie->transform().Position() - eye);
+        if (distance < best) {
+            best = distance;
+            target = zombie;
+        }
+    }
+    if (!target) {
+        look->Release();
+        targetZombie_.clear();
+        return;
+    }
+    const std::string id = std::to_string(reinterpret_cast<std::uintptr_t>(target));
+    if (id != targetZombie_) {
+        targetZombie_ = id;
+        aimHead_ = Uniform(0.0f, 1.0f) < 0.7f;
+    }
+    const glm::vec3 aimAt =
+        target->transform().Position() + glm::vec3(0.0f, aimHead_ ? 1.65f : 1.0f, 0.0f);
+    const glm::vec3 to = aimAt - eye;
+    const glm::vec3 forward = camera->transform().Forward();
+    const float yawError =
+        WrapDegrees(Degrees(std::atan2(to.x, to.z)) - Degrees(std::atan2(forward.x, forward.z)));
+    const float pitchError = Degrees(std::atan2(to.y, glm::length(glm::vec2(to.x, to.z)))) -
+                             Degrees(std::asin(std::clamp(forward.y, -1.0f, 1.0f)));
+    look->Drag(glm::vec2(std::clamp(yawError / kFullThrowDegrees, -1.0f, 1.0f),
+                         std::clamp(pitchError / kFullThrowDegrees, -1.0f, 1.0f)));
+    if (std::abs(yawError) < kFireDegrees && std::abs(pitchError) < kFireDegrees &&
+        Now() >= nextShotAt_ && InLineOfFire(eye, forward, *target)) {
+        Tap("Action");
+        nextShotAt_ = Now() + kShotInterval;
+    }
 }
 
 }  // namespace mirewind

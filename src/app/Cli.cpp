@@ -116,6 +116,12 @@ int RunCli(int argc, char** argv) {
     playCommand->add_option(
         "--data", play.data,
         "Folder of the store, saves and cache (default: a fresh temporary one)");
+    playCommand->add_option("--stages", play.stages, "Stages to play")->check(CLI::Range(1, 100));
+    playCommand->add_option("--stage", play.startStage, "Start at this stage (7: the extra stage)")
+        ->check(CLI::Range(1, 7));
+    playCommand->add_option("--language", play.language, "The device's language")
+        ->check(CLI::IsMember({"ja", "en"}));
+    playCommand->add_flag("--interactive", play.interactive, "Play from the terminal (q quits)");
     playCommand->add_flag("--quiet", play.quiet, "Only the start and the summary");
     playCommand->add_flag("--realtime", play.realtime, "Pace the frames to real time");
     // The program's own options (--log-level) may follow the command too.

@@ -1,6 +1,7 @@
 #include "app/Play.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,8 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/Autopilot.h"
 #include "app/BundleServer.h"
+#include "app/Hud.h"
+#include "app/Interactive.h"
 #include "flow/LegacyAssetBundleManager.h"
 #include "flow/LoadScenes.h"
 #include "flow/TitleUI.h"
@@ -19,6 +24,8 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/net/WebRequestService.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/framework/Variables.h"
+#include "stage/GameTimeUI.h"
 
 namespace mirewind {
 
@@ -57,33 +64,158 @@ bool WentTheDownloadWay(const std::vector<std::string>& visited) {
     return true;
 }
 
-// The texts of the heads-up display that can be read off the open scenes.
-std::string HudTexts(engine::World& world) {
-    engine::GameObject* canvas = world.FindWithTag("GameTimeCanvas");
-    if (!canvas)
-        return "";
-    std::string out;
-    for (const char* name : {"Life", "ExLife", "Soul", "Ammo"}) {
-        for (engine::Text* text : canvas->GetComponentsInChildren<engine::Text>()) {
-            if (text->gameObject().Name() != name)
-                continue;
-            out += std::string("  ") + name + " \"" + text->text + "\"";
-            break;
-        }
-    }
-    return out;
-}
-
 std::string DownloadStatus(engine::World& world) {
     auto* keeper = world.FindComponent<LegacyAssetBundleManager>(true);
     engine::Text* status = keeper ? keeper->progress.Get() : nullptr;
     return status ? status->text : "";
 }
 
+// The game variables the summary reads.
+constexpr int kPremium = 4;
+constexpr int kAmmo = 5;
+constexpr int kCoins = 6;
+constexpr int kSelectedStage = 3;
+constexpr int kClearedStages = 7;
+constexpr int kExtraLives = 27;
+
+// A save that has come as far as `stage`: the clock shows it, and the stages before it count
+// as cleared so the clock may turn back to them.
+void StartAtStage(int stage) {
+    auto& variables = framework::Variables::Get();
+    variables.SetGlobalInt(kSelectedStage, stage);
+    variables.SetGlobalInt(
+        kClearedStages, std::max(variables.GetGlobalInt(kClearedStages), std::min(stage - 1, 6)));
+}
+
+void Summarise(engine::Runtime& runtime, const Autopilot& autopilot, PlaySummary& summary) {
+    auto& variables = framework::Variables::Get();
+    summary.stages = autopilot.Stages();
+    summary.stagesCleared = 0;
+    summary.kills = summary.finds = 0;
+    summary.timeUsed = 0;
+    for (const StageRecord& stage : summary.stages) {
+        summary.stagesCleared += stage.cleared ? 1 : 0;
+        summary.kills += stage.kills;
+        summary.finds += stage.finds;
+        summary.timeUsed += stage.timeUsed;
+    }
+    summary.coins = variables.GetGlobalInt(kCoins);
+    summary.premium = variables.GetGlobalInt(kPremium);
+    summary.bullets = variables.GetGlobalInt(kAmmo);
+    summary.extraLives = variables.GetGlobalInt(kExtraLives);
+    if (auto* ui = runtime.GetWorld().FindComponent<GameTimeUI>())
+        summary.lives = ui->Life();
+    summary.videos = autopilot.VideosStarted();
+    summary.draws = autopilot.LotteryDraws();
+    summary.frames = runtime.GetTime().FrameCount();
+    summary.gameSeconds = runtime.GetTime().GameTime();
+}
+
+// Drives the open transfers until they have all finished (or a generous real-time limit has
+// passed, for a server that stalls).
+void FinishTransfers(engine::WebRequestService& net) {
+    const auto giveUp = Clock::now() + std::chrono::seconds(30);
+    while (net.ActiveCount() > 0 && Clock::now() < giveUp) {
+        net.WaitForActivity(20);
+        net.Poll();
+    }
+}
+
+// The headless session: frames as fast as they go (or paced to real time), the autopilot at
+// the controls, the heads-up line once per game second, until the stages asked for are played
+// and the entrance has been back for a moment.
+int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t seed,
+          Clock::time_point realStart, std::ostream& out, PlaySummary& result) {
+    auto& net = runtime.Service<engine::WebRequestService>();
+    Autopilot autopilot(runtime, seed);
+    const double frameTime = runtime.GetTime().FrameTime();
+    const auto maxFrames = static_cast<std::int64_t>(options.maxSeconds / frameTime);
+    // Frames the entrance runs after the last stage: the display settles, the interstitial is
+    // asked for.
+    constexpr int kSettleFrames = 120;
+    int settle = -1;
+    int nextHudSecond = 1;
+    std::string download;
+    for (std::int64_t frame = 0; frame < maxFrames && settle != 0; ++frame) {
+        if (options.realtime) {
+            // At a phone's pace a download takes the frames it takes.
+            if (net.ActiveCount() > 0)
+                net.WaitForActivity(5);
+        } else {
+            // As fast as possible, and the same for a seed: a transfer on the loopback ends
+            // before the next frame, so the frames do not depend on how busy the machine is.
+            FinishTransfers(net);
+        }
+        runtime.Step();
+        const std::string scene = runtime.Scenes().ActiveSceneName();
+        if (result.scenes.back() != scene)
+            result.scenes.push_back(scene);
+        const double now = runtime.GetTime().GameTime();
+        if (!options.quiet) {
+            const std::string shown = DownloadStatus(runtime.GetWorld());
+            if (shown != download && !shown.empty())
+                out << "download: " << shown << "\n";
+            download = shown;
+            if (now >= nextHudSecond) {
+                out << fmt::format("hud {:>5} s  ", static_cast<int>(now)) << HudLine(runtime)
+                    << "\n";
+                nextHudSecond = static_cast<int>(now) + 1;
+            }
+        }
+        autopilot.Tick();
+        if (settle > 0)
+            --settle;
+        else if (settle < 0 && scene == "Entrance" && autopilot.StagesFinished() >= options.stages)
+            settle = kSettleFrames;
+        if (options.realtime)
+            std::this_thread::sleep_until(
+                realStart + std::chrono::duration_cast<Clock::duration>(
+                                std::chrono::duration<double>((frame + 1) * frameTime)));
+    }
+    Summarise(runtime, autopilot, result);
+    if (settle != 0) {
+        result.stopReason =
+            fmt::format("the session did not end within {} s of game time", options.maxSeconds);
+        return 1;
+    }
+    if (!WentTheDownloadWay(result.scenes)) {
+        result.stopReason = "the entrance was reached without the download";
+        return 1;
+    }
+    result.finished = true;
+    return 0;
+}
+
+void PrintSummary(const PlaySummary& summary, std::ostream& out) {
+    out << "play: " << (summary.finished ? "the session is over" : "stopped") << "\n"
+        << "  scenes visited:   " << Joined(summary.scenes) << "\n"
+        << "  stages played:    " << summary.stages.size() << " (cleared " << summary.stagesCleared
+        << ")\n";
+    for (const StageRecord& stage : summary.stages)
+        out << fmt::format(
+            "    stage {}: {}{}, {} kills, {} finds, {:.0f} s of the budget\n", stage.stage,
+            stage.cleared  ? "cleared"
+            : stage.gaveUp ? "given up"
+                           : "left",
+            stage.continued ? " after a continue" : "", stage.kills, stage.finds, stage.timeUsed);
+    out << fmt::format("  kills:            {}\n", summary.kills)
+        << fmt::format("  finds:            {}\n", summary.finds)
+        << fmt::format("  coins:            {}\n", summary.coins)
+        << fmt::format("  premium:          {}\n", summary.premium)
+        << fmt::format("  bullets:          {}\n", summary.bullets)
+        << fmt::format("  lives:            {} (extra lives {})\n", summary.lives,
+                       summary.extraLives)
+        << fmt::format("  videos, draws:    {}, {}\n", summary.videos, summary.draws)
+        << fmt::format("  time used:        {:.0f} s of stage time\n", summary.timeUsed)
+        << fmt::format("  frames simulated: {} ({:.1f} s of game time)\n", summary.frames,
+                       summary.gameSeconds)
+        << fmt::format("  real time taken:  {:.2f} s\n", summary.realSeconds);
+}
+
 }  // namespace
 
 int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream& out,
-            std::ostream& err) {
+            std::ostream& err, PlaySummary* summary) {
     const auto realStart = Clock::now();
     const fs::path bundles =
         options.bundles.empty() ? fs::path(MIREWIND_BUNDLES_DIR) : options.bundles;
@@ -119,12 +251,15 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
     settings.Set(LegacyAssetBundleManager::kUrlSetting, server.BaseUrl() + "/Android/audio");
     settings.Set(TitleUI::kUseAssetBundleSetting, true);
 
+    if (options.language)
+        settings.Set("device.language", *options.language == "ja" ? "Japanese" : "English");
     if (options.quiet)
         engine::Log::SetConsoleEnabled(false);
+    const auto seed = static_cast<std::uint32_t>(settings.GetInt("run.seed", 1));
     int status = 1;
-    std::vector<std::string> visited;
-    std::int64_t frames = 0;
-    double gameSeconds = 0.0;
+    PlaySummary local;
+    PlaySummary& result = summary ? *summary : local;
+    result = {};
     {
         engine::Runtime runtime(std::move(settings));
         if (!runtime.Scenes().LoadNow("Title")) {
@@ -132,62 +267,24 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
             engine::Log::SetConsoleEnabled(true);
             return 1;
         }
-        visited.push_back("Title");
-        auto& net = runtime.Service<engine::WebRequestService>();
-        Autopilot autopilot(runtime);
-        const double frameTime = runtime.GetTime().FrameTime();
-        const auto maxFrames = static_cast<int>(options.maxSeconds / frameTime);
-        int nextHudSecond = 1;
-        std::string download;
-        bool entranceStarted = false;
-        for (int frame = 0; frame < maxFrames && !entranceStarted; ++frame) {
-            const bool inEntrance = runtime.Scenes().ActiveSceneName() == "Entrance";
-            // Let the loopback transfers move, so a download advances with the frames.
-            if (net.ActiveCount() > 0)
-                net.WaitForActivity(5);
-            runtime.Step();
-            const std::string scene = runtime.Scenes().ActiveSceneName();
-            if (visited.back() != scene)
-                visited.push_back(scene);
-            // The entrance has started once one frame of it has run.
-            entranceStarted = inEntrance && scene == "Entrance";
-            const double now = runtime.GetTime().GameTime();
-            if (!options.quiet) {
-                const std::string shown = DownloadStatus(runtime.GetWorld());
-                if (shown != download && !shown.empty())
-                    out << "download: " << shown << "\n";
-                download = shown;
-                if (now >= nextHudSecond) {
-                    out << "hud  " << static_cast<int>(now) << " s  frame "
-                        << runtime.GetTime().FrameCount() << "  " << scene
-                        << HudTexts(runtime.GetWorld()) << "\n";
-                    nextHudSecond = static_cast<int>(now) + 1;
-                }
-            }
-            autopilot.Tick();
-            if (options.realtime)
-                std::this_thread::sleep_until(
-                    realStart + std::chrono::duration_cast<Clock::duration>(
-                                    std::chrono::duration<double>((frame + 1) * frameTime)));
+        if (options.startStage)
+            StartAtStage(*options.startStage);
+        result.scenes.push_back("Title");
+        if (options.interactive) {
+            status = RunInteractive(runtime, {STDIN_FILENO, ::isatty(STDIN_FILENO) != 0}, out);
+        } else {
+            status = Drive(runtime, options, seed, realStart, out, result);
+            if (status != 0)
+                err << "play: " << result.stopReason << " (scenes: " << Joined(result.scenes)
+                    << ")\n";
         }
-        frames = runtime.GetTime().FrameCount();
-        gameSeconds = runtime.GetTime().GameTime();
-        if (!entranceStarted)
-            err << "play: the entrance was not reached within " << options.maxSeconds
-                << " s of game time (scenes: " << Joined(visited) << ")\n";
-        else if (!WentTheDownloadWay(visited))
-            err << "play: the entrance was reached without the download (scenes: "
-                << Joined(visited) << ")\n";
-        else
-            status = 0;
     }
     server.Stop();
     engine::Log::SetConsoleEnabled(true);
     const std::chrono::duration<double> real = Clock::now() - realStart;
-    out << "play: " << (status == 0 ? "the entrance has started" : "stopped") << "\n"
-        << "  scenes visited:   " << Joined(visited) << "\n"
-        << "  frames simulated: " << frames << " (" << gameSeconds << " s of game time)\n"
-        << "  real time taken:  " << real.count() << " s\n";
+    result.realSeconds = real.count();
+    if (!options.interactive)
+        PrintSummary(result, out);
     return status;
 }
 

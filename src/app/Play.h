@@ -1,16 +1,25 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "app/Autopilot.h"
 #include "platform/engine/Settings.h"
 
 namespace mirewind {
 
 struct PlayOptions {
     std::optional<int> seed;  // the settings' run.seed when not given
-    int maxSeconds = 120;
+    // Game seconds before the session is given up as stuck.
+    int maxSeconds = 3600;
+    int stages = 2;                       // stages to play before the session ends
+    std::optional<int> startStage;        // 1 to 7: a save that has reached that stage
+    std::optional<std::string> language;  // "ja" or "en": the device's system language
+    bool interactive = false;             // a person plays from the terminal
     // The built bundles (FOLDER/Android/...); empty: the ones the build made beside the program.
     std::filesystem::path bundles;
     // Where the store, the saves and the download cache live; empty: a fresh temporary folder.
@@ -19,10 +28,34 @@ struct PlayOptions {
     bool realtime = false;  // pace the frames to real time
 };
 
-// Serves the built bundles on a loopback port, boots the title the bundle way and plays
-// headless with the autopilot until the entrance has started after the download. The heads-up
-// display and the summary go to `out`, failures to `err`. Answers the program's exit status.
+// What a session came to, for the summary and for tests.
+struct PlaySummary {
+    bool finished = false;   // every stage asked for was played and the entrance reached again
+    std::string stopReason;  // why not, when not
+    std::vector<std::string> scenes;  // in the order they were entered
+    std::vector<StageRecord> stages;
+    int stagesCleared = 0;
+    int kills = 0;
+    int finds = 0;
+    int coins = 0;       // global 6
+    int premium = 0;     // global 4
+    int bullets = 0;     // global 5
+    int lives = 0;       // the entrance's lives display at the end
+    int extraLives = 0;  // global 27
+    float timeUsed = 0;  // seconds of stage budgets spent
+    int videos = 0;
+    int draws = 0;
+    std::int64_t frames = 0;
+    double gameSeconds = 0;
+    double realSeconds = 0;
+};
+
+// Serves the built bundles on a loopback port, boots the title the bundle way and plays a
+// session: headless with the autopilot from the title through the download to the entrance,
+// then `stages` stages and back to the entrance each time; or, interactive, from the terminal
+// until the player quits. The heads-up display and the summary go to `out`, failures to `err`.
+// Answers the program's exit status.
 int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream& out,
-            std::ostream& err);
+            std::ostream& err, PlaySummary* summary = nullptr);
 
 }  // namespace mirewind

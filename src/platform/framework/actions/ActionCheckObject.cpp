@@ -8,12 +8,17 @@ namespace mirewind::framework {
 
 MW_REGISTER(ActionCheckObject) {
     type.Field("objectName", &ActionCheckObject::objectName)
+        .Field("tag", &ActionCheckObject::tag)
         .Step("Object", "Check object present",
-              "Takes the true output when an active object of that name is in the game.");
+              "Takes the true output when an active object of that name (or, with a tag "
+              "given, with that tag) is in the game.");
 }
 
 bool ActionCheckObject::CheckCondition() {
-    return !objectName.empty() && engine::Runtime::Current().GetWorld().Find(objectName) != nullptr;
+    engine::World& world = engine::Runtime::Current().GetWorld();
+    if (!tag.empty())
+        return world.FindWithTag(tag) != nullptr;
+    return !objectName.empty() && world.Find(objectName) != nullptr;
 }
 
 }  // namespace mirewind::framework

@@ -1,0 +1,53 @@
+#include "platform/framework/HotspotPrompt.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/framework/Hotspot.h"
+#include "platform/framework/Hotspots.h"
+#include "platform/framework/Player.h"
+#include "platform/framework/Services.h"
+#include "platform/framework/StateHandler.h"
+
+namespace mirewind::framework {
+
+MW_REGISTER(HotspotPrompt) {
+    type.Field("button", &HotspotPrompt::button)
+        .Field("labelText", &HotspotPrompt::labelText)
+        .Operation("Use", &HotspotPrompt::Use);
+}
+
+bool HotspotPrompt::Use() {
+    Hotspot* hotspot = offered_.Get();
+    if (!hotspot)
+        return false;
+    return hotspot->Use();
+}
+
+void HotspotPrompt::OnFrame() {
+    Hotspot* nearest = nullptr;
+    auto& services = Services::Get();
+    if (services.State().IsInGameplay()) {
+        if (Player* player = services.Player())
+            nearest = runtime().Service<Hotspots>().NearestInReach(player->Position());
+    }
+    Offer(nearest);
+}
+
+void HotspotPrompt::Offer(Hotspot* hotspot) {
+    offered_ = hotspot ? engine::Ref<Hotspot>(hotspot) : engine::Ref<Hotspot>();
+    engine::Button* shownButton = button.Get();
+    if (!shownButton)
+        return;
+    const bool show = hotspot != nullptr;
+    if (show != shown_ || shownButton->gameObject().ActiveSelf() != show) {
+        shownButton->gameObject().SetActive(show);
+        shown_ = show;
+    }
+    if (engine::Text* text = labelText.Get(); text && hotspot && text->text != hotspot->label)
+        text->text = hotspot->label;
+}
+
+}  // namespace mirewind::framework

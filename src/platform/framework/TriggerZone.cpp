@@ -1,0 +1,36 @@
+#include "platform/framework/TriggerZone.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/framework/Cutscene.h"
+
+namespace mirewind::framework {
+
+MW_REGISTER(TriggerZone) {
+    type.Field("cutscene", &TriggerZone::cutscene)
+        .Field("detectTag", &TriggerZone::detectTag)
+        .Field("once", &TriggerZone::once);
+}
+
+void TriggerZone::OnTriggerEntered(engine::Collider& other) {
+    if (!IsActiveAndEnabled())
+        return;
+    engine::GameObject* entering = &other.gameObject();
+    while (entering && !entering->CompareTag(detectTag))
+        entering = entering->Parent();
+    if (!entering)
+        return;
+    Cutscene* list = cutscene.Get();
+    if (!list) {
+        engine::Log::Warning("{}: trigger zone has no cutscene to run", gameObject().Path());
+        return;
+    }
+    ++runs_;
+    list->Interact();
+    if (once)
+        SetEnabled(false);
+}
+
+}  // namespace mirewind::framework
