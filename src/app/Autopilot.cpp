@@ -19,6 +19,8 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/framework/Hotspot.h"
 #include "platform/framework/Hotspots.h"
+#include "platform/framework/Menu.h"
+#include "platform/framework/Menus.h"
 #include "platform/framework/Player.h"
 #include "platform/framework/Services.h"
 #include "platform/framework/StateHandler.h"
@@ -52,6 +54,12 @@ constexpr int kOrigami = 13;
 const char* const kItemTag = "Item";
 // Pickups further out than this lie off the school's floor.
 constexpr float kFloorHalf = 19.0f;
+const char* const kStalker = "Ghosts/Stalker";
+// How near the stalker may come before the player runs, and how hard.
+constexpr float kDodgeDistance = 3.0f;
+constexpr float kDodgeThrow = 0.2f;
+constexpr double kDodgeRun = 1.5;
+constexpr double kDodgeRest = 4.0;
 const char* const kEntranceButtons = "GameTimeCanvas/SafeArea/";
 const char* const kZones[] = {"Zones/SkillCheckZone", "Zones/GhostZone", "Zones/EncounterZone"};
 
@@ -335,6 +343,8 @@ void Autopilot::TickStage() {
         StopWalking();
         return;
     }
+    if (Dodge(player->Position()))
+        return;
     if (next.goal == Goal::Exit) {
         // The exit opens once the encounter is over; until then, wait where we are.
         engine::GameObject* exit = FindPath(next.path);
@@ -371,6 +381,42 @@ void Autopilot::TickStage() {
         ++nextWaypoint_;
         nextActionAt_ = Now() + 0.5;
     }
+}
+
+bool Autopilot::Dodge(const glm::vec3& position) {
+    // The stalking ghost jumps at the player: one that comes near is run from, straight away
+    // from it, until it is left behind.
+    framework::Menu* ghosts = framework::Services::Get().Menus().Find("Ghosts");
+    engine::GameObject* ghost = FindPath(kStalker);
+    if (!ghosts || !ghosts->IsOn() || !ghost || !ghost->ActiveInHierarchy())
+        return false;
+    // A short run, then on along the way for a while: a ghost that keeps up is not outrun.
+    if (!dodging_ && Now() < nextDodgeAt_)
+        return false;
+    if (dodging_ && Now() >= dodgeUntil_) {
+        dodging_ = false;
+        nextDodgeAt_ = Now() + kDodgeRest;
+        return false;
+    }
+    const glm::vec3 from = ghost->transform().Position();
+    glm::vec2 away(position.x - from.x, position.z - from.z);
+    const float distance = glm::length(away);
+    if (distance > kDodgeDistance)
+        return false;
+    if (distance < 0.01f)
+        away = glm::vec2(1.0f, 0.0f);
+    // Not off the floor.
+    glm::vec3 target =
+        position + glm::vec3(away.x, 0.0f, away.y) / std::max(distance, 0.01f) * 3.0f;
+    target.x = std::clamp(target.x, -kFloorHalf, kFloorHalf);
+    target.z = std::clamp(target.z, -kFloorHalf, kFloorHalf);
+    if (!dodging_) {
+        engine::Log::Info("autopilot: dodging the ghost");
+        dodgeUntil_ = Now() + kDodgeRun;
+    }
+    dodging_ = true;
+    Walk(target, kDodgeThrow);
+    return true;
 }
 
 bool Autopilot::Walk(const glm::vec3& target, float speed) {

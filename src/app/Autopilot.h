@@ -70,6 +70,7 @@ class Autopilot {
     void TickMenuScene();
     void PlanStage();
     bool Walk(const glm::vec3& target, float speed);
+    bool Dodge(const glm::vec3& position);
     void StopWalking();
     void Fight();
     bool InLineOfFire(const glm::vec3& eye, const glm::vec3& forward,
@@ -103,6 +104,9 @@ class Autopilot {
     size_t nextWaypoint_ = 0;
     std::set<std::string> used_;
     bool walking_ = false;
+    bool dodging_ = false;
+    double dodgeUntil_ = 0.0;
+    double nextDodgeAt_ = 0.0;
     double skillCheckPressAt_ = -1.0;
     bool inSkillCheck_ = false;
     std::string targetZombie_;
