@@ -111,8 +111,12 @@ void FaultServer::Serve(int fd) {
         if (::poll(&p, 1, kTick) <= 0)
             continue;
         ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-        if (n <= 0)
+        if (n <= 0) {
+            // The client went before its request was whole (a request dropped at once): that
+            // is a close while the server held the connection too.
+            ++clientClosed_;
             return;
+        }
         request.append(buffer, static_cast<size_t>(n));
     }
     const size_t start = request.find(' ') + 1;
