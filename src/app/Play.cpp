@@ -64,10 +64,20 @@ bool WentTheDownloadWay(const std::vector<std::string>& visited) {
     return true;
 }
 
+// What the screen says of a transfer: the audio keeper's progress line during the download,
+// the loading screen's percent while the stage comes; empty when neither shows.
 std::string DownloadStatus(engine::World& world) {
-    auto* keeper = world.FindComponent<LegacyAssetBundleManager>(true);
-    engine::Text* status = keeper ? keeper->progress.Get() : nullptr;
-    return status ? status->text : "";
+    if (auto* keeper = world.FindComponent<LegacyAssetBundleManager>(true)) {
+        if (engine::Text* status = keeper->progress.Get(); status && !status->text.empty())
+            return "download: " + status->text;
+    }
+    if (engine::GameObject* canvas = world.Find("LoadingCanvas")) {
+        if (engine::GameObject* percent = canvas->FindChild("SafeArea/Progress/Percent")) {
+            if (auto* text = percent->GetComponent<engine::Text>())
+                return "loading: " + text->text;
+        }
+    }
+    return "";
 }
 
 // The game variables the summary reads.
@@ -154,7 +164,7 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
         if (!options.quiet) {
             const std::string shown = DownloadStatus(runtime.GetWorld());
             if (shown != download && !shown.empty())
-                out << "download: " << shown << "\n";
+                out << shown << "\n";
             download = shown;
             if (now >= nextHudSecond) {
                 out << fmt::format("hud {:>5} s  ", static_cast<int>(now)) << HudLine(runtime)
