@@ -89,11 +89,28 @@ float Autopilot::Uniform(float low, float high) {
 }
 
 engine::GameObject* Autopilot::FindPath(const std::string& path) const {
+    // What the autopilot looks at stays where it is while a scene is open: each path is
+    // searched for once (again only if what it found has gone).
+    auto known = found_.find(path);
+    if (known != found_.end()) {
+        if (engine::GameObject* object = known->second.Get())
+            return object;
+    }
     const auto slash = path.find('/');
-    engine::GameObject* root = runtime_.GetWorld().Find(path.substr(0, slash));
-    if (!root || slash == std::string::npos)
-        return root;
-    return root->FindChild(path.substr(slash + 1));
+    engine::GameObject* object = runtime_.GetWorld().Find(path.substr(0, slash));
+    if (object && slash != std::string::npos)
+        object = object->FindChild(path.substr(slash + 1));
+    if (object)
+        found_[path] = object;
+    return object;
+}
+
+template <typename T>
+T* Autopilot::Seen(engine::Ref<T>& slot) const {
+    if (T* component = slot.Get())
+        return component;
+    slot = runtime_.GetWorld().FindComponent<T>(true);
+    return slot.Get();
 }
 
 bool Autopilot::Shown(const std::string& path) const {
@@ -149,6 +166,10 @@ void Autopilot::EnterScene(const std::string& scene) {
         ++stagesFinished_;
     scene_ = scene;
     sceneSince_ = Now();
+    found_.clear();
+    encounter_.Reset();
+    timer_.Reset();
+    gun_.Reset();
     nextActionAt_ = Now() + kThinkSeconds;
     if (scene == "Entrance") {
         entranceStep_ = 0;
@@ -288,12 +309,11 @@ void Autopilot::RecordStage() {
     if (stages_.empty())
         return;
     StageRecord& record = stages_.back();
-    engine::World& world = runtime_.GetWorld();
-    if (auto* encounter = world.FindComponent<ShootingEvent>(true))
+    if (auto* encounter = Seen(encounter_))
         record.kills = std::max(record.kills, encounter->killed);
     auto& variables = framework::Variables::Get();
     record.finds = variables.GetLocalInt(kTeddyBears) + variables.GetLocalInt(kOrigami);
-    if (auto* timer = world.FindComponent<GameTimeManager>())
+    if (auto* timer = Seen(timer_))
         record.timeUsed = GameTimeManager::kBudgetSeconds - timer->LeftTotalGameTimeSec();
     if (engine::GameObject* message = FindPath("StageHUD/Message")) {
         if (auto* text = message->GetComponent<engine::Text>()) {
@@ -448,7 +468,7 @@ void Autopilot::StopWalking() {
 }
 
 void Autopilot::AnswerSkillCheck() {
-    engine::GameObject* menu = runtime_.GetWorld().Find("SkillCheckMenu");
+    engine::GameObject* menu = FindPath("SkillCheckMenu");
     engine::GameObject* action = menu ? menu->FindChild("Action") : nullptr;
     auto* button = action ? action->GetComponent<touch::TouchButton>() : nullptr;
     const bool showing = button && action->ActiveInHierarchy() && button->IsActiveAndEnabled() &&
@@ -470,9 +490,9 @@ void Autopilot::AnswerSkillCheck() {
 }
 
 bool Autopilot::InLineOfFire(const glm::vec3& eye, const glm::vec3& forward,
-                             const engine::GameObject& target) const {
+                             const engine::GameObject& target) {
     // A player holds fire while a falling zombie stands between the gun and the next one.
-    auto* gun = runtime_.GetWorld().FindComponent<WeaponController>();
+    auto* gun = Seen(gun_);
     const auto hit = engine::PhysicsSystem::Get().Raycast(
         eye, forward, gun ? gun->range : 100.0f,
         gun ? gun->layerMask : engine::LayerMask::Everything());
@@ -486,7 +506,7 @@ void Autopilot::Fight() {
     engine::GameObject* camera = FindPath("Player/FirstPersonRig/First Person Cam");
     if (!look || !camera)
         return;
-    auto* gun = runtime_.GetWorld().FindComponent<WeaponController>();
+    auto* gun = Seen(gun_);
     if (gun && gun->bulletsRemaining == 0 && Now() >= nextShotAt_) {
         Tap("Reload");
         nextShotAt_ = Now() + 0.5;

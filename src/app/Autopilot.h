@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -8,12 +9,18 @@
 
 #include <glm/vec3.hpp>
 
+#include "platform/engine/Ref.h"
+
 namespace mirewind::engine {
 class GameObject;
 class Runtime;
 }  // namespace mirewind::engine
 
 namespace mirewind {
+
+class GameTimeManager;
+class ShootingEvent;
+class WeaponController;
 
 // What the autopilot saw of one stage, for the session's summary.
 struct StageRecord {
@@ -74,7 +81,7 @@ class Autopilot {
     void StopWalking();
     void Fight();
     bool InLineOfFire(const glm::vec3& eye, const glm::vec3& forward,
-                      const engine::GameObject& target) const;
+                      const engine::GameObject& target);
     void AnswerSkillCheck();
     void RecordStage();
 
@@ -82,6 +89,9 @@ class Autopilot {
     bool Click(const std::string& path);
     bool Shown(const std::string& path) const;
     engine::GameObject* FindPath(const std::string& path) const;
+    // The scene's one component of that type, found once and kept while it lives.
+    template <typename T>
+    T* Seen(engine::Ref<T>& slot) const;
     void Tap(const std::string& touchButton);
     void ReleaseTaps();
     double Now() const;
@@ -115,6 +125,11 @@ class Autopilot {
     std::vector<std::string> tapped_;
     double stuckSince_ = 0.0;
     glm::vec3 lastPosition_{0.0f};
+
+    mutable std::map<std::string, engine::Ref<engine::GameObject>, std::less<>> found_;
+    mutable engine::Ref<ShootingEvent> encounter_;
+    mutable engine::Ref<GameTimeManager> timer_;
+    mutable engine::Ref<WeaponController> gun_;
 
     std::vector<StageRecord> stages_;
     int stagesFinished_ = 0;

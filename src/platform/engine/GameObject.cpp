@@ -104,6 +104,8 @@ GameObject& GameObject::Root() {
 void GameObject::Adopt(std::shared_ptr<GameObject> child, size_t index) {
     child->parent_ = this;
     child->scene_ = nullptr;
+    // Poses worked out under the old parent chain are no longer good.
+    child->transform_.MarkChanged();
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
 }
@@ -114,6 +116,7 @@ std::shared_ptr<GameObject> GameObject::Release(GameObject& child) {
             auto held = std::move(*it);
             children_.erase(it);
             held->parent_ = nullptr;
+            held->transform_.MarkChanged();
             return held;
         }
     }

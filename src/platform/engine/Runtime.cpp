@@ -1,6 +1,8 @@
 #include "platform/engine/Runtime.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -13,19 +15,26 @@ namespace {
 Runtime* gCurrent = nullptr;
 // A frame never runs more fixed steps than this, so a long frame cannot snowball.
 constexpr int kMaxFixedStepsPerFrame = 8;
+
+std::int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }  // namespace
 
 float FrameDeltaTime() {
     return gCurrent ? gCurrent->GetTime().DeltaTime() : 0.0f;
 }
 
-Runtime::Runtime(Settings settings) : settings_(std::move(settings)) {
+Runtime::Runtime(Settings settings) : settings_(std::move(settings)), clock_(SteadyNs) {
     previous_ = gCurrent;
     gCurrent = this;
     device_.Configure(settings_);
     random_.Seed(static_cast<std::uint64_t>(settings_.GetInt("run.seed", 1)));
     time_.SetFrameTime(settings_.GetFloat("run.frameTime", 1.0f / 60.0f));
     time_.SetFixedDeltaTime(settings_.GetFloat("run.fixedStep", 0.02f));
+    profiling_ = settings_.GetBool("run.profile", false);
     routines_ = std::make_unique<RoutineScheduler>(time_);
     loader_ = std::make_unique<SceneLoader>(*this);
     world_ = std::make_unique<World>(*this);
@@ -54,6 +63,11 @@ Runtime* Runtime::CurrentOrNull() {
     return gCurrent;
 }
 
+size_t Runtime::NextServiceIndex() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
 PrefsStore& Runtime::Prefs() {
     if (!prefs_) {
         std::filesystem::path path = settings_.GetString("store.path");
@@ -64,9 +78,9 @@ PrefsStore& Runtime::Prefs() {
     return *prefs_;
 }
 
-int Runtime::AddSystem(Phase phase, std::function<void()> system) {
+int Runtime::AddSystem(Phase phase, std::function<void()> system, FrameProfile::Account account) {
     int id = nextSystem_++;
-    systems_.push_back({id, phase, std::move(system)});
+    systems_.push_back({id, phase, std::move(system), account});
     return id;
 }
 
@@ -76,6 +90,17 @@ void Runtime::RemoveSystem(int id) {
                    systems_.end());
 }
 
+void Runtime::SetProfileClock(ProfileClock clock) {
+    clock_ = clock ? clock : SteadyNs;
+}
+
+void Runtime::Charge(FrameProfile::Account account) {
+    const std::int64_t now = clock_();
+    profile_.ns[static_cast<size_t>(account)] += now - mark_;
+    mark_ = now;
+}
+
+template <bool Profiled>
 void Runtime::RunSystems(Phase phase) {
     // By index and on a copy: a system may add or remove systems while it runs (the first
     // navigation agent made from a trigger handler brings its own system).
@@ -83,22 +108,41 @@ void Runtime::RunSystems(Phase phase) {
         if (systems_[i].phase != phase)
             continue;
         auto run = systems_[i].run;
+        [[maybe_unused]] const FrameProfile::Account account = systems_[i].account;
         run();
+        if constexpr (Profiled)
+            Charge(account);
     }
 }
 
 void Runtime::Step() {
+    if (profiling_)
+        StepFrame<true>();
+    else
+        StepFrame<false>();
+}
+
+template <bool Profiled>
+void Runtime::StepFrame() {
+    if constexpr (Profiled)
+        mark_ = clock_();
     time_.BeginFrame();
     scenes_->Advance();
-    RunSystems(Phase::BeforeFrame);
+    if constexpr (Profiled)
+        Charge(FrameProfile::Rest);
+    RunSystems<Profiled>(Phase::BeforeFrame);
     world_->RunFirstEnabled();
+    if constexpr (Profiled)
+        Charge(FrameProfile::Components);
 
     fixedAccumulator_ += time_.DeltaTime();
     const double fixed = time_.FixedDeltaTime();
     int steps = 0;
     while (fixedAccumulator_ + 1e-9 >= fixed && steps < kMaxFixedStepsPerFrame) {
         world_->RunFixedStep();
-        RunSystems(Phase::FixedStep);
+        if constexpr (Profiled)
+            Charge(FrameProfile::Components);
+        RunSystems<Profiled>(Phase::FixedStep);
         fixedAccumulator_ -= fixed;
         ++steps;
     }
@@ -106,14 +150,26 @@ void Runtime::Step() {
         fixedAccumulator_ = std::fmod(fixedAccumulator_, fixed);
 
     world_->RunFrame();
+    if constexpr (Profiled)
+        Charge(FrameProfile::Components);
     routines_->Resume(time_.GameTime(), time_.RealTimeSinceStart());
+    if constexpr (Profiled)
+        Charge(FrameProfile::Routines);
     world_->RunDelayedCalls(time_.GameTime());
-    RunSystems(Phase::AfterFrame);
-    RunSystems(Phase::Animation);
+    if constexpr (Profiled)
+        Charge(FrameProfile::Rest);
+    RunSystems<Profiled>(Phase::AfterFrame);
+    RunSystems<Profiled>(Phase::Animation);
     world_->EndOfFrame(time_.GameTime());
     scenes_->ApplyPending();
+    if constexpr (Profiled)
+        Charge(FrameProfile::Rest);
     world_->RunInterface();
-    RunSystems(Phase::Interface);
+    if constexpr (Profiled)
+        Charge(FrameProfile::Components);
+    RunSystems<Profiled>(Phase::Interface);
+    if constexpr (Profiled)
+        ++profile_.frames;
 }
 
 void Runtime::Run(int frames) {

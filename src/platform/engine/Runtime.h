@@ -2,11 +2,11 @@
 
 #include <functional>
 #include <memory>
-#include <typeindex>
-#include <unordered_map>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/Device.h"
+#include "platform/engine/FrameProfile.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/SceneLoader.h"
@@ -38,6 +38,11 @@ class PrefsStore;
 //  10. end of frame: objects destroyed during the frame go, then a scene change asked for
 //      takes effect;
 //  11. the interface drawing pass, then the Interface systems.
+//
+// While profiling is on (the setting "run.profile", or SetProfiling), each stretch of a frame
+// is timed and charged to an account of Profile(): the physics and navigation systems, the
+// components' hooks, the routines and action lists, and the rest. While it is off, a frame
+// pays one branch for it.
 class Runtime {
   public:
     enum class Phase { BeforeFrame, FixedStep, AfterFrame, Animation, Interface };
@@ -69,35 +74,65 @@ class Runtime {
     // Steps until `done` answers true or `maxFrames` pass; answers whether it was done.
     bool RunUntil(const std::function<bool()>& done, int maxFrames);
 
-    int AddSystem(Phase phase, std::function<void()> system);
+    // `account` is where a profiled frame charges the system's time.
+    int AddSystem(Phase phase, std::function<void()> system,
+                  FrameProfile::Account account = FrameProfile::Rest);
     void RemoveSystem(int id);
+
+    // Takes effect from the next frame on; turning it on does not clear what was counted.
+    void SetProfiling(bool on) { profiling_ = on; }
+    bool Profiling() const { return profiling_; }
+    const FrameProfile& Profile() const { return profile_; }
+    void ResetProfile() { profile_ = {}; }
+    // The profile's clock, in nanoseconds: a steady clock unless a test gives it one it drives.
+    using ProfileClock = std::int64_t (*)();
+    void SetProfileClock(ProfileClock clock);
 
     // One service of each type per run, made on first use: T(Runtime&) or T().
     template <typename T>
     T& Service() {
-        auto& slot = services_[std::type_index(typeid(T))];
-        if (!slot) {
-            if constexpr (std::is_constructible_v<T, Runtime&>)
-                slot = std::make_shared<T>(*this);
-            else
-                slot = std::make_shared<T>();
-            serviceOrder_.push_back(slot);
-        }
-        return *static_cast<T*>(slot.get());
+        if (T* found = FindService<T>())
+            return *found;
+        // The constructor may bring other services of its own, so the slot is taken after.
+        std::shared_ptr<T> made;
+        if constexpr (std::is_constructible_v<T, Runtime&>)
+            made = std::make_shared<T>(*this);
+        else
+            made = std::make_shared<T>();
+        T& service = *made;
+        SetService(std::move(made));
+        return service;
     }
     template <typename T>
     T* FindService() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+        const size_t index = ServiceIndex<T>();
+        return index < services_.size() ? static_cast<T*>(services_[index].get()) : nullptr;
     }
     template <typename T>
     void SetService(std::shared_ptr<T> service) {
-        services_[std::type_index(typeid(T))] = service;
+        const size_t index = ServiceIndex<T>();
+        if (index >= services_.size())
+            services_.resize(index + 1);
+        services_[index] = service;
         serviceOrder_.push_back(std::move(service));
     }
 
   private:
+    // Every service type has a place of its own in services_, the same in every run, so that
+    // finding a service (game code asks for some every frame) is an index, not a hash.
+    static size_t NextServiceIndex();
+    template <typename T>
+    static size_t ServiceIndex() {
+        static const size_t index = NextServiceIndex();
+        return index;
+    }
+
+    template <bool Profiled>
+    void StepFrame();
+    template <bool Profiled>
     void RunSystems(Phase phase);
+    // Charges the time since the last charge to `account`.
+    void Charge(FrameProfile::Account account);
 
     Settings settings_;
     Device device_;
@@ -114,10 +149,15 @@ class Runtime {
         int id;
         Phase phase;
         std::function<void()> run;
+        FrameProfile::Account account;
     };
     std::vector<System> systems_;
     int nextSystem_ = 1;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    bool profiling_ = false;
+    FrameProfile profile_;
+    ProfileClock clock_;
+    std::int64_t mark_ = 0;
+    std::vector<std::shared_ptr<void>> services_;
     std::vector<std::shared_ptr<void>> serviceOrder_;
     Runtime* previous_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
@@ -51,15 +52,40 @@ glm::mat4 Transform::LocalMatrix() const {
     return glm::scale(m, localScale_);
 }
 
+std::uint64_t Transform::ChainStamp() const {
+    std::uint64_t stamp = changeStamp_;
+    for (Transform* p = Parent(); p; p = p->Parent())
+        stamp = std::max(stamp, p->changeStamp_);
+    return stamp + 1;
+}
+
+Transform::WorldCache& Transform::Cache() const {
+    if (!cache_)
+        cache_ = std::make_unique<WorldCache>();
+    return *cache_;
+}
+
 glm::mat4 Transform::LocalToWorld() const {
+    WorldCache& cache = Cache();
+    const std::uint64_t stamp = ChainStamp();
+    if (cache.worldStamp == stamp)
+        return cache.world;
     glm::mat4 m = LocalMatrix();
     for (Transform* p = Parent(); p; p = p->Parent())
         m = p->LocalMatrix() * m;
+    cache.world = m;
+    cache.worldStamp = stamp;
     return m;
 }
 
 glm::mat4 Transform::WorldToLocal() const {
-    return glm::inverse(LocalToWorld());
+    WorldCache& cache = Cache();
+    const std::uint64_t stamp = ChainStamp();
+    if (cache.inverseStamp == stamp)
+        return cache.inverse;
+    cache.inverse = glm::inverse(LocalToWorld());
+    cache.inverseStamp = stamp;
+    return cache.inverse;
 }
 
 glm::vec3 Transform::Position() const {

@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <memory>
 
 namespace mirewind::engine {
 
@@ -79,6 +80,10 @@ class Transform {
     void MarkChanged() { changeStamp_ = ++lastChange_; }
 
   private:
+    // The highest stamp from here up the parent chain, plus one: no cached matrix is ever
+    // taken for 0.
+    std::uint64_t ChainStamp() const;
+
     // Shared by every transform, so that a parent's later change always stamps higher.
     inline static std::uint64_t lastChange_ = 0;
 
@@ -87,6 +92,17 @@ class Transform {
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     std::uint64_t changeStamp_ = 0;
+    // The world matrix and its inverse as last worked out, good while the chain's stamp is the
+    // one they were worked out at (a pose is read many times a frame, and changes far less).
+    // Made on first need, so that objects whose pose nobody reads stay small.
+    struct WorldCache {
+        glm::mat4 world{1.0f};
+        glm::mat4 inverse{1.0f};
+        std::uint64_t worldStamp = 0;
+        std::uint64_t inverseStamp = 0;
+    };
+    WorldCache& Cache() const;
+    mutable std::unique_ptr<WorldCache> cache_;
 };
 
 }  // namespace mirewind::engine

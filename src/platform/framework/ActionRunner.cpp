@@ -37,7 +37,8 @@ std::shared_ptr<Action> CopyStep(const Action& step) {
 }  // namespace
 
 ActionRunner::ActionRunner(engine::Runtime& runtime) : runtime_(runtime) {
-    system_ = runtime_.AddSystem(engine::Runtime::Phase::BeforeFrame, [this] { Update(); });
+    system_ = runtime_.AddSystem(
+        engine::Runtime::Phase::BeforeFrame, [this] { Update(); }, engine::FrameProfile::Routines);
 }
 
 ActionRunner::~ActionRunner() {
@@ -125,8 +126,8 @@ ActionRunner::RunId ActionRunner::RunAsset(const ActionListAsset* asset,
     std::vector<ActionParameter> values;
     if (asset->parameters.empty() ||
         asset->parameters.front().parameterType != ParameterType::GameObject) {
-        engine::Log::Warning("asset \"{}\" has no object parameter first; it runs without the object",
-                             asset->name);
+        engine::Log::Warning(
+            "asset \"{}\" has no object parameter first; it runs without the object", asset->name);
     } else {
         values.push_back(
             ActionParameter::OfObject(firstParameter, asset->parameters.front().EffectiveId(0)));
@@ -139,8 +140,9 @@ ActionRunner::RunId ActionRunner::Start(const std::shared_ptr<ListRun>& run) {
     runs_.push_back(run);
     UpdateState();
     if (depth_ >= kMaxNesting) {
-        engine::Log::Warning("{} is started {} lists deep without a wait; it begins in the next frame",
-                             run->name, depth_);
+        engine::Log::Warning(
+            "{} is started {} lists deep without a wait; it begins in the next frame", run->name,
+            depth_);
         return run->id;
     }
     ++depth_;
@@ -308,9 +310,10 @@ void ActionRunner::Follow(ListRun& run, const StepOutcome& outcome) {
         case StepOutcomeKind::JumpTo:
             if (!steps || outcome.stepIndex < 0 ||
                 static_cast<size_t>(outcome.stepIndex) >= steps->size()) {
-                engine::Log::Warning("{}: step {} jumps to step {}, which is not in the list; the "
-                                     "list ends",
-                                     run.name, run.index, outcome.stepIndex);
+                engine::Log::Warning(
+                    "{}: step {} jumps to step {}, which is not in the list; the "
+                    "list ends",
+                    run.name, run.index, outcome.stepIndex);
                 Finish(run);
                 return;
             }

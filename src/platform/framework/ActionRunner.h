@@ -52,8 +52,7 @@ class ActionRunner {
     RunId Run(const ActionListAsset& asset, const std::vector<ActionParameter>& values = {});
     // Starts a list and skips it straight away: every step's Skip, none of its Run.
     RunId RunSkipped(Cutscene& cutscene, const std::vector<ActionParameter>& values = {});
-    RunId RunSkipped(const ActionListAsset& asset,
-                     const std::vector<ActionParameter>& values = {});
+    RunId RunSkipped(const ActionListAsset& asset, const std::vector<ActionParameter>& values = {});
     // Runs `asset` with `firstParameter` as the value of its first parameter, which must be an
     // object parameter (else the asset runs without it, after a warning).
     static RunId RunAsset(const ActionListAsset* asset, engine::GameObject* firstParameter);
@@ -105,7 +104,8 @@ class ActionRunner {
         std::vector<Background> background;
     };
 
-    std::shared_ptr<ListRun> MakeRun(Cutscene& cutscene, const std::vector<ActionParameter>& values);
+    std::shared_ptr<ListRun> MakeRun(Cutscene& cutscene,
+                                     const std::vector<ActionParameter>& values);
     std::shared_ptr<ListRun> MakeRun(const ActionListAsset& asset,
                                      const std::vector<ActionParameter>& values);
     RunId Start(const std::shared_ptr<ListRun>& run);

@@ -23,9 +23,10 @@ void Player::SetPosition(const glm::vec3& position) {
 
 void Player::OnFirstEnabled() {
     if (!gameObject().CompareTag(kTag)) {
-        engine::Log::Warning("the player character on {} is not tagged \"{}\"; it is not the "
-                             "current player",
-                             gameObject().Path(), kTag);
+        engine::Log::Warning(
+            "the player character on {} is not tagged \"{}\"; it is not the "
+            "current player",
+            gameObject().Path(), kTag);
         return;
     }
     runtime().Service<Services>().SetPlayer(this);

@@ -106,13 +106,21 @@ TouchButton* TouchControls::FindButton(std::string_view name) {
     return named.front();
 }
 
+// Asked many times a frame: the buttons are walked in place rather than gathered first.
 template <typename Test>
 bool TouchControls::AnyAnswering(std::string_view name, Test test) {
-    std::vector<TouchButton*> named = ButtonsNamed(name);
-    if (named.empty())
+    bool named = false;
+    for (const auto& button : buttons_) {
+        TouchButton* b = button.Get();
+        if (!b || b->Name() != name)
+            continue;
+        named = true;
+        if (b->IsActiveAndEnabled() && test(*b))
+            return true;
+    }
+    if (!named)
         WarnOnce(warned_, "button", name);
-    return std::any_of(named.begin(), named.end(),
-                       [&](TouchButton* b) { return b->IsActiveAndEnabled() && test(*b); });
+    return false;
 }
 
 bool TouchControls::GetButton(std::string_view name) {

@@ -2,6 +2,10 @@
 
 #include <glm/vec2.hpp>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "platform/engine/Keyboard.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
@@ -25,29 +29,65 @@ void TouchInputHub::OnDisabled() {
         LetGoOfKeys(*controls);
 }
 
+namespace {
+
+// The controls of the key table, each once: the buttons in name order (the order their edges
+// are applied in) and the axes. The table never changes, so this is worked out once.
+struct TableControls {
+    std::vector<std::string_view> buttons;
+    std::vector<std::string_view> axes;
+
+    static const TableControls& Get() {
+        static const TableControls controls = [] {
+            TableControls c;
+            for (const KeyBinding& binding : KeyboardBindings::Table())
+                (binding.kind == KeyBinding::Kind::Button ? c.buttons : c.axes)
+                    .push_back(binding.control);
+            for (auto* names : {&c.buttons, &c.axes}) {
+                std::sort(names->begin(), names->end());
+                names->erase(std::unique(names->begin(), names->end()), names->end());
+            }
+            return c;
+        }();
+        return controls;
+    }
+};
+
+size_t IndexOf(const std::vector<std::string_view>& names, std::string_view name) {
+    return static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
+}  // namespace
+
 void TouchInputHub::ApplyKeyboard(TouchControls& controls) {
     if (!keyboard) {
         LetGoOfKeys(controls);
         return;
     }
     const auto& keys = runtime().Service<engine::Keyboard>();
-    std::map<std::string_view, bool> buttons;
-    std::map<std::string_view, float> axes;
+    const TableControls& table = TableControls::Get();
+    buttonsDown_.assign(table.buttons.size(), false);
+    axisValues_.assign(table.axes.size(), 0.0f);
     for (const KeyBinding& binding : KeyboardBindings::Table()) {
-        const bool down = keys.GetKey(binding.key);
+        if (!keys.GetKey(binding.key))
+            continue;
         if (binding.kind == KeyBinding::Kind::Button)
-            buttons[binding.control] = buttons[binding.control] || down;
-        else if (down)
-            axes[binding.control] += binding.direction;
+            buttonsDown_[IndexOf(table.buttons, binding.control)] = true;
+        else
+            axisValues_[IndexOf(table.axes, binding.control)] += binding.direction;
     }
 
     // A key acts on its edges, as a finger does: holding it while the button is hidden and
     // then shown does not press it.
-    for (const auto& [name, down] : buttons) {
-        bool& was = held_[std::string(name)];
-        if (down == was)
+    for (size_t i = 0; i < table.buttons.size(); ++i) {
+        const std::string_view name = table.buttons[i];
+        const bool down = buttonsDown_[i];
+        auto it = held_.find(name);
+        if (it == held_.end())
+            it = held_.emplace(std::string(name), false).first;
+        if (down == it->second)
             continue;
-        was = down;
+        it->second = down;
         for (TouchButton* button : controls.ButtonsNamed(name)) {
             if (down)
                 button->Press();
@@ -56,12 +96,13 @@ void TouchInputHub::ApplyKeyboard(TouchControls& controls) {
         }
     }
 
-    auto axis = [&](const std::string& name) {
-        auto it = axes.find(name);
-        return it == axes.end() ? 0.0f : it->second;
+    auto axis = [&](std::string_view name) {
+        const size_t i = IndexOf(table.axes, name);
+        return i < axisValues_.size() ? axisValues_[i] : 0.0f;
     };
-    for (TouchJoystick* stick : controls.Joysticks())
-        stick->SetKeyInput({axis(stick->horizontalAxis), axis(stick->verticalAxis)});
+    for (const auto& stick : controls.sticks_)
+        if (TouchJoystick* s = stick.Get())
+            s->SetKeyInput({axis(s->horizontalAxis), axis(s->verticalAxis)});
 }
 
 void TouchInputHub::LetGoOfKeys(TouchControls& controls) {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Component.h"
 
@@ -31,6 +32,9 @@ class TouchInputHub : public engine::Component {
 
     // Button names the keyboard holds down.
     std::map<std::string, bool, std::less<>> held_;
+    // The frame's reading of the keys, by the key table's buttons and axes; kept to be reused.
+    std::vector<bool> buttonsDown_;
+    std::vector<float> axisValues_;
 };
 
 }  // namespace mirewind::touch

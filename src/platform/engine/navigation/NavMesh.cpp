@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "platform/engine/Log.h"
@@ -218,6 +219,14 @@ std::unique_ptr<NavMesh> NavMesh::Build(const Input& input, const NavMeshBuildSe
 
 std::optional<NavMeshPoint> NavMesh::FindNearest(const glm::vec3& point,
                                                  const glm::vec3& halfExtents) const {
+    // The same bits ask the same question (a comparison of floats would take -0 for 0).
+    if (lastNearest_.valid && std::memcmp(&lastNearest_.point, &point, sizeof point) == 0 &&
+        std::memcmp(&lastNearest_.halfExtents, &halfExtents, sizeof halfExtents) == 0)
+        return lastNearest_.found;
+    lastNearest_.valid = true;
+    lastNearest_.point = point;
+    lastNearest_.halfExtents = halfExtents;
+    lastNearest_.found.reset();
     NavMeshPoint found;
     float nearest[3];
     if (dtStatusFailed(query_->findNearestPoly(glm::value_ptr(point), glm::value_ptr(halfExtents),
@@ -225,6 +234,7 @@ std::optional<NavMeshPoint> NavMesh::FindNearest(const glm::vec3& point,
         found.polygon == 0)
         return std::nullopt;
     found.position = glm::make_vec3(nearest);
+    lastNearest_.found = found;
     return found;
 }
 

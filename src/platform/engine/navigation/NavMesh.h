@@ -63,6 +63,15 @@ class NavMesh {
     std::unique_ptr<dtNavMeshQuery, Free> query_;
     dtQueryFilter filter_;
     int polygonCount_ = 0;
+    // The last nearest-point query and its answer: a crowd that pursues one target asks the
+    // same question once per agent each frame, and the mesh never changes.
+    struct Nearest {
+        glm::vec3 point{0.0f};
+        glm::vec3 halfExtents{0.0f};
+        std::optional<NavMeshPoint> found;
+        bool valid = false;
+    };
+    mutable Nearest lastNearest_;
 };
 
 }  // namespace mirewind::engine

@@ -10,7 +10,8 @@ namespace mirewind::engine {
 
 NavigationSystem::NavigationSystem(Runtime& runtime)
     : runtime_(runtime), settings_(NavMeshBuildSettings::FromSettings(runtime.GetSettings())) {
-    system_ = runtime_.AddSystem(Runtime::Phase::AfterFrame, [this] { MoveAgents(); });
+    system_ = runtime_.AddSystem(
+        Runtime::Phase::AfterFrame, [this] { MoveAgents(); }, FrameProfile::Navigation);
 }
 
 NavigationSystem::~NavigationSystem() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/engine/Component.h"
 
@@ -73,6 +74,12 @@ class Collider : public Component {
     std::uint64_t syncedStamp_ = 0;
     std::uint64_t serial_ = 0;
     size_t slot_ = 0;
+    // The first trigger pass to see the latest change of place or shape; for a trigger, the
+    // pass that last tested it and what it touched then. Two colliders that have not changed since
+    // touch as they did, so their contact test is not run again.
+    std::uint64_t changedAt_ = 0;
+    std::uint64_t testedAt_ = 0;
+    std::vector<const btCollisionObject*> touched_;
 };
 
 }  // namespace mirewind::engine

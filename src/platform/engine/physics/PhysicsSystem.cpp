@@ -56,37 +56,56 @@ struct NearestHit : btCollisionWorld::ClosestRayResultCallback {
     TriggerHits triggers_;
 };
 
-// Every collider of another object that touches or overlaps one collider. The object's own
-// colliders would only be dropped afterwards; leaving them out here spares their contact
-// test, and a character's body always fills its own trigger.
-struct Touching : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* self = nullptr;
-    const GameObject* owner = nullptr;
-    std::vector<const btCollisionObject*> found;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (proxy->m_clientObject == self)
-            return false;
-        const Collider* c = ColliderOf(proxy);
-        return c && &c->gameObject() != owner;
-    }
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
-                             const btCollisionObjectWrapper* b, int, int) override {
-        if (point.getDistance() > 0)
-            return 0;
-        const btCollisionObject* other =
-            a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
-        if (std::find(found.begin(), found.end(), other) == found.end())
-            found.push_back(other);
-        return 0;
-    }
-};
+// Up to this many changed colliders, a trigger that has not changed tests them one by one;
+// past it (a crowd on the move), asking Bullet's tree for what is near is cheaper.
+constexpr size_t kFewMoved = 64;
 
 bool Live(const Collider& c) {
     return !c.IsDestroyed() && c.InWorld();
 }
 
 }  // namespace
+
+// Every collider of another object that touches or overlaps one collider. The object's own
+// colliders would only be dropped afterwards; leaving them out here spares their contact
+// test, and a character's body always fills its own trigger. A collider that has not changed
+// since the trigger's last test, while the trigger has not either, touches it as it did then:
+// Bullet's contact test is a function of the two shapes and places alone.
+struct PhysicsSystem::Touching : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* self = nullptr;
+    const GameObject* owner = nullptr;
+    // The trigger's last test, or 0 to test every pair.
+    std::uint64_t testedAt = 0;
+    const std::vector<const btCollisionObject*>* before = nullptr;
+    mutable std::vector<const btCollisionObject*> found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (proxy->m_clientObject == self)
+            return false;
+        const Collider* c = ColliderOf(proxy);
+        if (!c || &c->gameObject() == owner)
+            return false;
+        if (c->changedAt_ > testedAt)
+            return true;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (std::find(before->begin(), before->end(), object) != before->end())
+            Add(object);
+        return false;
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        if (point.getDistance() > 0)
+            return 0;
+        Add(a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject());
+        return 0;
+    }
+
+  private:
+    void Add(const btCollisionObject* other) const {
+        if (std::find(found.begin(), found.end(), other) == found.end())
+            found.push_back(other);
+    }
+};
 
 struct PhysicsSystem::Bullet {
     btDefaultCollisionConfiguration configuration;
@@ -100,8 +119,9 @@ struct PhysicsSystem::Bullet {
 
 PhysicsSystem::PhysicsSystem(Runtime& runtime)
     : runtime_(runtime), bullet_(std::make_unique<Bullet>()) {
-    system_ = runtime_.AddSystem(Runtime::Phase::FixedStep,
-                                 [this] { Step(runtime_.GetTime().FixedDeltaTime()); });
+    system_ = runtime_.AddSystem(
+        Runtime::Phase::FixedStep, [this] { Step(runtime_.GetTime().FixedDeltaTime()); },
+        FrameProfile::Physics);
 }
 
 // The world outlives its services: colliders and bodies still in it are let go, so that
@@ -143,6 +163,7 @@ void PhysicsSystem::Remove(Collider& c) {
         bullet_->world.removeCollisionObject(c.object_.get());
     c.inBullet_ = false;
     c.physics_ = nullptr;
+    removedSincePass_ = true;
     colliders_[c.slot_] = colliders_.back();
     colliders_[c.slot_]->slot_ = c.slot_;
     colliders_.pop_back();
@@ -177,6 +198,10 @@ void PhysicsSystem::Sync(Collider& c) {
     const Collider::ShapeParams params = c.Params();
     if (c.built_ && stamp == c.syncedStamp_ && params == c.builtParams_)
         return;
+    if (c.changedAt_ != pass_) {
+        c.changedAt_ = pass_;
+        moved_.push_back(&c);
+    }
     c.syncedStamp_ = stamp;
     const glm::vec3 scale = glm::abs(t.LossyScale());
     btCollisionWorld& world = bullet_->world;
@@ -253,10 +278,34 @@ std::optional<RaycastHit> PhysicsSystem::Raycast(const glm::vec3& origin,
 
 void PhysicsSystem::Step(float dt) {
     SyncTransforms();
-    for (size_t i = 0; i < bodies_.size(); ++i)
-        bodies_[i]->Integrate(dt, gravity);
-    SyncTransforms();
+    // Without bodies nothing moves between the two.
+    if (!bodies_.empty()) {
+        for (size_t i = 0; i < bodies_.size(); ++i)
+            bodies_[i]->Integrate(dt, gravity);
+        SyncTransforms();
+    }
     ReportTriggers();
+}
+
+void PhysicsSystem::TouchAgain(Collider& trigger, Touching& touching) {
+    for (const btCollisionObject* object : trigger.touched_)
+        if (ColliderOf(object)->changedAt_ <= trigger.testedAt_)
+            touching.found.push_back(object);
+    if (movedNow_.empty())
+        return;
+    // The changed colliders whose box (widened by the contact threshold, as Bullet keeps it)
+    // meets the trigger's are tested one by one, by the same narrow phase Bullet's contact test
+    // runs: no pair that touches can be missed, since touching shapes have meeting boxes.
+    btVector3 low, high;
+    trigger.object_->getCollisionShape()->getAabb(trigger.object_->getWorldTransform(), low, high);
+    for (Collider* other : movedNow_) {
+        if (other == &trigger || !other->inBullet_ || &other->gameObject() == touching.owner)
+            continue;
+        const btBroadphaseProxy* proxy = other->object_->getBroadphaseHandle();
+        if (!proxy || !TestAabbAgainstAabb2(low, high, proxy->m_aabbMin, proxy->m_aabbMax))
+            continue;
+        bullet_->world.contactPairTest(trigger.object_.get(), other->object_.get(), touching);
+    }
 }
 
 void PhysicsSystem::ReportTriggers() {
@@ -273,15 +322,30 @@ void PhysicsSystem::ReportTriggers() {
     // vector and sorted once, then walked beside the last step's sorted pairs.
     std::vector<Seen> seen;
     seen.reserve(overlaps_.size());
+    const std::uint64_t pass = pass_++;
+    // Changes from here on (in the handlers below) belong to the next pass.
+    movedNow_.swap(moved_);
+    moved_.clear();
+    const bool removed = removedSincePass_;
+    removedSincePass_ = false;
+    // Looking for the body of each collider walks up its parents; mostly there is none at all.
+    const bool anyBodies = Rigidbody::Instances() > 0;
     Touching touching;
     for (Collider* c : colliders_) {
         if (!c->isTrigger || !c->inBullet_)
             continue;
         touching.self = c->object_.get();
         touching.owner = &c->gameObject();
+        touching.testedAt = c->changedAt_ > c->testedAt_ ? 0 : c->testedAt_;
+        touching.before = &c->touched_;
         touching.found.clear();
-        bullet_->world.contactTest(c->object_.get(), touching);
-        Rigidbody* body = touching.found.empty() ? nullptr : c->AttachedRigidbody();
+        if (!removed && touching.testedAt != 0 && c->testedAt_ + 1 == pass &&
+            movedNow_.size() <= kFewMoved)
+            TouchAgain(*c, touching);
+        else
+            bullet_->world.contactTest(c->object_.get(), touching);
+        c->testedAt_ = pass;
+        Rigidbody* body = touching.found.empty() || !anyBodies ? nullptr : c->AttachedRigidbody();
         for (const btCollisionObject* object : touching.found) {
             Collider* other = ColliderOf(object);
             // The parts of one object or of one body do not set each other off.
@@ -295,6 +359,7 @@ void PhysicsSystem::ReportTriggers() {
             Collider* second = first == c ? other : c;
             seen.push_back({std::minmax(c->serial_, other->serial_), first, second});
         }
+        c->touched_.swap(touching.found);
     }
     std::sort(seen.begin(), seen.end(), [](const Seen& x, const Seen& y) { return x.key < y.key; });
     std::vector<Key> now;

@@ -64,6 +64,7 @@ class PhysicsSystem {
     friend class Collider;
     friend class Rigidbody;
     struct Bullet;
+    struct Touching;
 
     void Add(Collider& collider);
     void Remove(Collider& collider);
@@ -71,6 +72,9 @@ class PhysicsSystem {
     void Remove(Rigidbody& body);
     void Sync(Collider& collider);
     void ReportTriggers();
+    // What a trigger that has not changed since the last pass touches now: what it touched then,
+    // less what has changed since, plus whatever of that it touches now.
+    void TouchAgain(Collider& trigger, Touching& touching);
 
     Runtime& runtime_;
     std::unique_ptr<Bullet> bullet_;
@@ -79,6 +83,14 @@ class PhysicsSystem {
     std::vector<Rigidbody*> bodies_;
     std::uint64_t nextSerial_ = 1;
     std::uint64_t updates_ = 0;
+    // Counts the trigger passes; changes are stamped with the number of the next.
+    std::uint64_t pass_ = 1;
+    // The colliders changed since the last pass began, and those of the pass running now;
+    // whether a collider left the world since the last pass began (a trigger's memory of what
+    // it touched may then name one that is gone, so every trigger asks Bullet afresh).
+    std::vector<Collider*> moved_;
+    std::vector<Collider*> movedNow_;
+    bool removedSincePass_ = false;
     // The pairs of colliders (by serial, smaller first) that overlapped at the last step,
     // sorted.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> overlaps_;

@@ -37,8 +37,13 @@ MW_REGISTER(Rigidbody) {
 }
 
 // Like a collider, a body gone without its hooks must not stay on the physics system's list.
+Rigidbody::Rigidbody() {
+    instances_.fetch_add(1, std::memory_order_relaxed);
+}
+
 Rigidbody::~Rigidbody() {
     Leave();
+    instances_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 float Rigidbody::EffectiveMass() const {

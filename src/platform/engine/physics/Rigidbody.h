@@ -3,6 +3,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <atomic>
+
 #include "platform/engine/Component.h"
 
 namespace mirewind::engine {
@@ -27,8 +29,11 @@ class Rigidbody : public Component {
     bool useGravity = true;
     bool isKinematic = false;
 
-    Rigidbody() = default;
+    Rigidbody();
     ~Rigidbody() override;
+
+    // How many bodies exist now, in any world: while there are none, no collider has one.
+    static int Instances() { return instances_.load(std::memory_order_relaxed); }
 
     const glm::vec3& Velocity() const { return velocity_; }
     void SetVelocity(const glm::vec3& v) { velocity_ = v; }
@@ -53,6 +58,8 @@ class Rigidbody : public Component {
 
   private:
     friend class PhysicsSystem;
+
+    inline static std::atomic<int> instances_{0};
 
     void Leave();
     void Integrate(float dt, const glm::vec3& gravity);

@@ -1,0 +1,202 @@
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/Autopilot.h"
+#include "core/PlayerData.h"
+#include "encounters/SpawnManager.h"
+#include "platform/engine/FrameProfile.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Settings.h"
+#include "platform/framework/StateHandler.h"
+#include "platform/runner/ConsumableDatabase.h"
+
+namespace mirewind::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Twelve minutes at 60 frames a second: the stage's whole time budget.
+constexpr int kStageFrames = 12 * 60 * 60;
+constexpr double kStageSeconds = kStageFrames / 60.0;
+
+// The game's own settings, with the store and the saves in a scratch folder of the run. The
+// content is the source tree's, or the folder MIREWIND_CONTENT names (a copy held still while
+// the tree changes, say).
+engine::Settings StageSettings(const std::filesystem::path& scratch, bool profiled) {
+    engine::Settings s;
+    s.Load(std::filesystem::path(MIREWIND_SOURCE_DIR) / "config" / "settings.json");
+    const char* content = std::getenv("MIREWIND_CONTENT");
+    s.Set("content.folder", content && *content ? std::string(content)
+                                                : std::string(MIREWIND_SOURCE_DIR) + "/content");
+    s.Set("store.path", (scratch / "prefs.sqlite").string());
+    s.Set("saves.folder", (scratch / "saves").string());
+    s.Set("run.profile", profiled);
+    return s;
+}
+
+// A folder of the run's own, gone with it.
+class ScratchFolder {
+  public:
+    ScratchFolder()
+        : path_(std::filesystem::temp_directory_path() /
+                ("mirewind-stagebench-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The main stage as the game opens it, played by the autopilot as `mirewind play` plays it:
+// through the touch controls and the interface's buttons, doors, pickups, the skill check, the
+// ghosts, the encounter and the exit. A stage the autopilot ends before the twelve minutes are
+// up (cleared, given up, timed out) is opened again at once, so every one of the frames is a
+// stage's; the reopenings are counted and their loads are in the time.
+class Stage {
+  public:
+    explicit Stage(bool profiled) : runtime_(StageSettings(scratch_.path(), profiled)) {
+        runner::ConsumableDatabase::ResetIndex();
+        PlayerData::Forget();
+        if (!Open())
+            return;
+        state_ = &framework::StateHandler::Get();
+        autopilot_ = std::make_unique<Autopilot>(runtime_, kSeed);
+        runtime_.ResetProfile();
+    }
+
+    const std::string& Error() const { return error_; }
+    engine::Runtime& runtime() { return runtime_; }
+
+    // One frame of play: the frame, then the autopilot's thumbs for the next one.
+    void Frame() {
+        runtime_.Step();
+        if (state_->IsInGameplay())
+            ++freePlayFrames_;
+        autopilot_->Tick();
+        if (runtime_.Scenes().ActiveSceneName() != kStage) {
+            ++reopened_;
+            Open();
+        }
+    }
+
+    int FreePlayFrames() const { return freePlayFrames_; }
+    int Reopened() const { return reopened_; }
+    size_t Zombies() { return runtime_.GetWorld().FindAllWithTag(SpawnManager::kZombieTag).size(); }
+
+  private:
+    static constexpr const char* kStage = "MainStage";
+    static constexpr std::uint32_t kSeed = 1;
+
+    bool Open() {
+        if (runtime_.Scenes().LoadNow(kStage))
+            return true;
+        error_ = "MainStage did not load";
+        for (const auto& line : runtime_.Loader().LastErrors())
+            error_ += ": " + line;
+        return false;
+    }
+
+    // Made before the runtime and removed after it has closed the store.
+    ScratchFolder scratch_;
+    engine::Runtime runtime_;
+    framework::StateHandler* state_ = nullptr;
+    std::unique_ptr<Autopilot> autopilot_;
+    std::string error_;
+    int freePlayFrames_ = 0;
+    int reopened_ = 0;
+};
+
+// Plays one stage of kStageFrames frames and answers their real time in seconds, or a
+// negative time after SkipWithError.
+double PlayStage(benchmark::State& state, Stage& stage) {
+    if (!stage.Error().empty()) {
+        state.SkipWithError(stage.Error().c_str());
+        return -1.0;
+    }
+    const auto start = Clock::now();
+    for (int frame = 0; frame < kStageFrames && stage.Error().empty(); ++frame)
+        stage.Frame();
+    if (!stage.Error().empty()) {
+        state.SkipWithError(stage.Error().c_str());
+        return -1.0;
+    }
+    const std::chrono::duration<double> spent = Clock::now() - start;
+    return spent.count();
+}
+
+// The whole stage: 43,200 frames of "MainStage" from the content folder, played by the
+// autopilot. The figure is the real
+// time of those frames with profiling off; each iteration is a fresh stage.
+void FullStage(benchmark::State& state) {
+    double seconds = 0.0;
+    double zombies = 0.0;
+    double freePlay = 0.0;
+    double reopened = 0.0;
+    for (auto _ : state) {
+        Stage stage(false);
+        const double spent = PlayStage(state, stage);
+        if (spent < 0.0)
+            return;
+        seconds += spent;
+        state.SetIterationTime(spent);
+        zombies += static_cast<double>(stage.Zombies());
+        freePlay += static_cast<double>(stage.FreePlayFrames()) / kStageFrames;
+        reopened += stage.Reopened();
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    const double stageSeconds = seconds / runs;
+    state.counters["stage_s"] = stageSeconds;
+    state.counters["speedup"] = kStageSeconds / stageSeconds;
+    state.counters["frame_us"] = stageSeconds * 1e6 / kStageFrames;
+    state.counters["zombies_at_end"] = zombies / runs;
+    state.counters["free_play_pct"] = 100.0 * freePlay / runs;
+    state.counters["stages_reopened"] = reopened / runs;
+}
+
+// The same stage with the runtime's frame profile on: where the frame time goes, as a share of
+// the profiled time and in microseconds per frame for each account. Its own figure, beside
+// FullStage's, is what the profiling costs.
+void FullStageSplit(benchmark::State& state) {
+    engine::FrameProfile split;
+    for (auto _ : state) {
+        Stage stage(true);
+        const double spent = PlayStage(state, stage);
+        if (spent < 0.0)
+            return;
+        state.SetIterationTime(spent);
+        const engine::FrameProfile& p = stage.runtime().Profile();
+        for (size_t a = 0; a < split.ns.size(); ++a)
+            split.ns[a] += p.ns[a];
+        split.frames += p.frames;
+    }
+    const double total = static_cast<double>(split.TotalNs());
+    state.counters["frames"] = static_cast<double>(split.frames);
+    for (int a = 0; a < engine::FrameProfile::kAccounts; ++a) {
+        const auto account = static_cast<engine::FrameProfile::Account>(a);
+        const double ns = static_cast<double>(split.Ns(account));
+        const std::string name = engine::FrameProfile::Name(account);
+        state.counters[name + "_pct"] = total > 0.0 ? 100.0 * ns / total : 0.0;
+        state.counters[name + "_us"] =
+            split.frames > 0 ? ns * 1e-3 / static_cast<double>(split.frames) : 0.0;
+    }
+}
+
+BENCHMARK(FullStage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FullStageSplit)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace mirewind::bench
