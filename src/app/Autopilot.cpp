@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
+#include "core/ACUtil.h"
 #include "encounters/EnemyHealth.h"
 #include "encounters/ShootingEvent.h"
 #include "encounters/SpawnManager.h"
@@ -46,10 +47,6 @@ constexpr double kStuckSeconds = 10.0;
 constexpr float kFullThrowDegrees = 20.0f;
 constexpr float kFireDegrees = 0.8f;
 constexpr double kShotInterval = 0.3;
-
-constexpr int kSelectedStage = 3;
-constexpr int kTeddyBears = 12;
-constexpr int kOrigami = 13;
 
 const char* const kItemTag = "Item";
 // Pickups further out than this lie off the school's floor.
@@ -177,7 +174,8 @@ void Autopilot::EnterScene(const std::string& scene) {
         videosWatched_ = false;
         clockTurned_ = false;
         stages_.push_back({});
-        stages_.back().stage = framework::Variables::Get().GetGlobalInt(kSelectedStage);
+        stages_.back().stage =
+            framework::Variables::Get().GetGlobalInt(ACUtil::GVAR_SELECTED_STAGE_NUMBER);
         route_.clear();
         nextWaypoint_ = 0;
         used_.clear();
@@ -312,7 +310,8 @@ void Autopilot::RecordStage() {
     if (auto* encounter = Seen(encounter_))
         record.kills = std::max(record.kills, encounter->killed);
     auto& variables = framework::Variables::Get();
-    record.finds = variables.GetLocalInt(kTeddyBears) + variables.GetLocalInt(kOrigami);
+    record.finds = variables.GetLocalInt(ACUtil::STAGE_VAR_TEDDY_BEAR) +
+                   variables.GetLocalInt(ACUtil::STAGE_VAR_ORIGAMI);
     if (auto* timer = Seen(timer_))
         record.timeUsed = GameTimeManager::kBudgetSeconds - timer->LeftTotalGameTimeSec();
     if (engine::GameObject* message = FindPath("StageHUD/Message")) {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/ACUtil.h"
 #include "encounters/ShootingEvent.h"
 #include "encounters/SpawnManager.h"
 #include "platform/engine/Runtime.h"
@@ -18,8 +19,6 @@
 namespace mirewind {
 
 namespace {
-constexpr int kSpareAmmoVariable = 5;
-constexpr int kSoulVariable = 0;
 constexpr int kBarWidth = 20;
 }  // namespace
 
@@ -43,10 +42,10 @@ HudReading ReadHud(engine::Runtime& runtime) {
         hud.magazine = gun->bulletsRemaining;
     }
     auto& variables = framework::Variables::Get();
-    hud.spareAmmo = variables.GetGlobalInt(kSpareAmmoVariable);
+    hud.spareAmmo = variables.GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO);
     if (auto* encounter = world.FindComponent<ShootingEvent>(true)) {
         hud.kills = encounter->killed;
-        hud.souls = variables.GetLocalInt(kSoulVariable);
+        hud.souls = variables.GetLocalInt(ACUtil::STAGE_VAR_SOUL);
     }
     hud.zombies = static_cast<int>(world.FindAllWithTag(SpawnManager::kZombieTag).size());
     return hud;

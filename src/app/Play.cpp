@@ -17,6 +17,7 @@
 #include "app/BundleServer.h"
 #include "app/Hud.h"
 #include "app/Interactive.h"
+#include "core/ACUtil.h"
 #include "flow/LegacyAssetBundleManager.h"
 #include "flow/LoadScenes.h"
 #include "flow/TitleUI.h"
@@ -80,21 +81,14 @@ std::string DownloadStatus(engine::World& world) {
     return "";
 }
 
-// The game variables the summary reads.
-constexpr int kPremium = 4;
-constexpr int kAmmo = 5;
-constexpr int kCoins = 6;
-constexpr int kSelectedStage = 3;
-constexpr int kClearedStages = 7;
-constexpr int kExtraLives = 27;
-
 // A save that has come as far as `stage`: the clock shows it, and the stages before it count
 // as cleared so the clock may turn back to them.
 void StartAtStage(int stage) {
     auto& variables = framework::Variables::Get();
-    variables.SetGlobalInt(kSelectedStage, stage);
+    variables.SetGlobalInt(ACUtil::GVAR_SELECTED_STAGE_NUMBER, stage);
     variables.SetGlobalInt(
-        kClearedStages, std::max(variables.GetGlobalInt(kClearedStages), std::min(stage - 1, 6)));
+        ACUtil::GVAR_CLEARD_STAGE_NUMBER,
+        std::max(variables.GetGlobalInt(ACUtil::GVAR_CLEARD_STAGE_NUMBER), std::min(stage - 1, 6)));
 }
 
 void Summarise(engine::Runtime& runtime, const Autopilot& autopilot, PlaySummary& summary) {
@@ -109,10 +103,10 @@ void Summarise(engine::Runtime& runtime, const Autopilot& autopilot, PlaySummary
         summary.finds += stage.finds;
         summary.timeUsed += stage.timeUsed;
     }
-    summary.coins = variables.GetGlobalInt(kCoins);
-    summary.premium = variables.GetGlobalInt(kPremium);
-    summary.bullets = variables.GetGlobalInt(kAmmo);
-    summary.extraLives = variables.GetGlobalInt(kExtraLives);
+    summary.coins = variables.GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN);
+    summary.premium = variables.GetGlobalInt(ACUtil::GVAR_INVENTORY_PREMIUM);
+    summary.bullets = variables.GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO);
+    summary.extraLives = variables.GetGlobalInt(ACUtil::GVAR_INVENTORY_EX_LIFE);
     if (auto* ui = runtime.GetWorld().FindComponent<GameTimeUI>())
         summary.lives = ui->Life();
     summary.videos = autopilot.VideosStarted();

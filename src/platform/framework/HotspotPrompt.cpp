@@ -42,10 +42,8 @@ void HotspotPrompt::Offer(Hotspot* hotspot) {
     if (!shownButton)
         return;
     const bool show = hotspot != nullptr;
-    if (show != shown_ || shownButton->gameObject().ActiveSelf() != show) {
+    if (shownButton->gameObject().ActiveSelf() != show)
         shownButton->gameObject().SetActive(show);
-        shown_ = show;
-    }
     if (engine::Text* text = labelText.Get(); text && hotspot && text->text != hotspot->label)
         text->text = hotspot->label;
 }

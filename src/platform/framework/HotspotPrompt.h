@@ -33,7 +33,6 @@ class HotspotPrompt : public engine::Component {
     void Offer(Hotspot* hotspot);
 
     engine::Ref<Hotspot> offered_;
-    bool shown_ = true;
 };
 
 }  // namespace mirewind::framework
