@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. Every target installs what is missing first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build play test bench check asan tsan format clean
+.PHONY: all deps build play test bench check asan tsan fuzz format clean
 
 all: build
 
@@ -23,8 +23,9 @@ bench: deps
 	@cmake --build --preset bench -j $(JOBS)
 	@scripts/run-bench build/bench
 
-# The slower checks that CI runs after the test command: the suite under the sanitizers.
-check: asan tsan
+# The slower checks that CI runs after the test command: the suite under the sanitizers, and
+# each fuzz target for a short while.
+check: asan tsan fuzz
 
 asan: deps
 	@cmake --preset asan >/dev/null
@@ -35,6 +36,11 @@ tsan: deps
 	@cmake --preset tsan >/dev/null
 	@cmake --build --preset tsan -j $(JOBS)
 	@ctest --preset tsan --no-tests=ignore
+
+# Builds the libFuzzer targets (clang) and runs each one for 30 seconds; scripts/run-fuzz 600
+# runs them longer.
+fuzz: deps
+	@JOBS=$(JOBS) scripts/run-fuzz 30
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

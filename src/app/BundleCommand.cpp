@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/engine/ContentSource.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/bundle/BundleCatalogue.h"
 #include "platform/engine/bundle/BundleWriter.h"
 #include "platform/engine/bundle/Sha256.h"
@@ -56,7 +57,7 @@ std::vector<ContentAsset> ReadAssets(const fs::path& folder, std::string& error)
     std::vector<ContentAsset> assets;
     for (const auto& file : files) {
         auto text = ReadText(file);
-        auto j = text ? json::parse(*text, nullptr, false) : json(json::value_t::discarded);
+        auto j = text ? engine::ParseJsonText(*text) : json(json::value_t::discarded);
         if (j.is_discarded()) {
             error = file.string() + ": not valid JSON";
             return {};
@@ -152,7 +153,7 @@ int BundleCommand::Build(std::ostream& out, std::ostream& err, bool terminal) co
     auto recipeText = ReadText(recipeFile);
     if (!recipeText)
         return fail("cannot read " + recipeFile.string());
-    auto recipe = json::parse(*recipeText, nullptr, false);
+    auto recipe = engine::ParseJsonText(*recipeText);
     if (recipe.is_discarded() || !recipe.is_object() || !recipe.contains("bundles") ||
         !recipe["bundles"].is_array())
         return fail(recipeFile.string() + ": a recipe is an object with a list of \"bundles\"");
@@ -202,7 +203,7 @@ int BundleCommand::Build(std::ostream& out, std::ostream& err, bool terminal) co
             auto text = ReadText(content_ / "scenes" / (scene + ".json"));
             if (!text)
                 return fail(where + ": no scene \"" + scene + "\"");
-            auto j = json::parse(*text, nullptr, false);
+            auto j = engine::ParseJsonText(*text);
             if (j.is_discarded())
                 return fail(where + ": scene \"" + scene + "\" is not valid JSON");
             CollectTemplates(j, templates);
@@ -238,7 +239,7 @@ int BundleCommand::Build(std::ostream& out, std::ostream& err, bool terminal) co
             auto text = ReadText(content_ / "templates" / (name + ".json"));
             if (!text)
                 return fail(where + ": no template \"" + name + "\"");
-            auto j = json::parse(*text, nullptr, false);
+            auto j = engine::ParseJsonText(*text);
             if (j.is_discarded())
                 return fail(where + ": template \"" + name + "\" is not valid JSON");
             std::set<std::string> more;

@@ -17,6 +17,7 @@
 #include "app/ScenarioStep.h"
 #include "core/PlayerData.h"
 #include "platform/engine/Device.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/runner/ConsumableDatabase.h"
@@ -138,10 +139,17 @@ void ScenarioRunner::RunFile(const std::filesystem::path& file) {
         Fail(label, "cannot be read: read error");
         return;
     }
+    const std::string body = text.str();
+    if (engine::NestsDeeperThan(body, engine::kMaxJsonDepth)) {
+        Fail(label,
+             fmt::format("not valid JSON: nested deeper than {} levels", engine::kMaxJsonDepth));
+        return;
+    }
     json scenario;
     try {
-        scenario = json::parse(text.str());
-    } catch (const json::parse_error& e) {
+        scenario = json::parse(body);
+    } catch (const json::exception& e) {
+        // A syntax error, or a number too large for any of the library's types.
         // what() leads with the library's exception id; the position and reason follow it.
         std::string what = e.what();
         if (auto at = what.find("] "); at != std::string::npos)

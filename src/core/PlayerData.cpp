@@ -116,7 +116,8 @@ bool ParseMissionList(const std::string& text, PlayerData::MissionList& out, std
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Not only syntax: a number too large for any of the library's types is out of range.
         why = e.what();
         return false;
     }

@@ -2,6 +2,10 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "core/ACUtil.h"
 #include "encounters/EnemyHealth.h"
 #include "encounters/EnemySimpleFollow.h"
@@ -38,7 +42,8 @@ void Spawner::OnFirstEnabled() {
     ZombiesSpawnMax = ACUtil::GetLocalInt(ACUtil::STAGE_VAR_MAX_ZOMBIES);
     if (SpawnAreaSize < 0)
         engine::Log::Warning("{} {}: SpawnAreaSize {} is negative; every zombie lands {} units off",
-                             Type().Name(), gameObject().Path(), SpawnAreaSize, -SpawnAreaSize);
+                             Type().Name(), gameObject().Path(), SpawnAreaSize,
+                             -std::int64_t{SpawnAreaSize});
 }
 
 void Spawner::OnFrame() {
@@ -72,8 +77,10 @@ void Spawner::Spawn() {
         return;
     engine::Runtime& rt = runtime();
     engine::Random& random = rt.GetRandom();
-    const int x = random.Range(-SpawnAreaSize, SpawnAreaSize);
-    const int z = random.Range(-SpawnAreaSize, SpawnAreaSize);
+    // The smallest int has no negative; one above it lands a zombie as far off.
+    const int size = std::max(SpawnAreaSize, -std::numeric_limits<int>::max());
+    const int x = random.Range(-size, size);
+    const int z = random.Range(-size, size);
     const glm::vec3 candidate =
         transform().Position() + glm::vec3(static_cast<float>(x), 0.0f, static_cast<float>(z));
     const engine::RaycastHit hit = PositionOnTerrain(candidate);

@@ -523,11 +523,17 @@ TEST_F(ScenarioTest, FilesThatCannotBeRunAreFailuresAndTheNextFileStillRuns) {
     auto missingScene = (dir_ / "noscene.json").string();
     WriteFile(missingScene, R"({"scenes": ["Lab", "Attic"], "steps": [{"expectScene": "Lab"}]})");
     auto missing = (dir_ / "missing.json").string();
+    auto huge = (dir_ / "huge.json").string();
+    WriteFile(huge, R"({"scenes": ["Lab"], "steps": [{"wait": 1E400}]})");
+    auto deep = (dir_ / "deep.json").string();
+    WriteFile(deep, std::string(100000, '[') + std::string(100000, ']'));
 
-    Run run = RunFiles(
-        {notJson, good, notObject, unknownMember, badScenes, missingScene, missing, dir_.string()});
+    Run run = RunFiles({notJson, good, notObject, unknownMember, badScenes, missingScene, missing,
+                        dir_.string(), huge, deep});
     for (std::string line : {
              notJson + ": not valid JSON: parse error at line 1",
+             huge + ": not valid JSON: number overflow",
+             deep + ": not valid JSON: nested deeper than 512 levels",
              notObject + ": a scenario file is a JSON object",
              unknownMember + ": unknown member \"step\" of a scenario",
              badScenes + ": \"scenes\" must be a list of scene names",
@@ -536,7 +542,7 @@ TEST_F(ScenarioTest, FilesThatCannotBeRunAreFailuresAndTheNextFileStillRuns) {
              dir_.string() + ": cannot be read: not a file",
          })
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
-    EXPECT_TRUE(run.output.ends_with("1 passed, 7 failed\n")) << run.output;
+    EXPECT_TRUE(run.output.ends_with("1 passed, 9 failed\n")) << run.output;
     EXPECT_EQ(run.status, 1);
 }
 

@@ -568,6 +568,8 @@ TEST_F(PlayerDataTest, DamagedStoredTextReadsAsEmptyAndNamesTheEntry) {
         {"missions", R"({"missionList":[{"type":3000000000}]})", "\"type\" is not a 32-bit"},
         {"missions", R"({"missionList":[{"progress":null}]})", "\"progress\" is not a 32-bit"},
         {"missions", R"({"missionList":[{"desc":7}]})", "\"desc\" is not a string"},
+        // Beyond the range of every number type the library has: an error of its own kind.
+        {"missions", R"({"missionList":[{"countMax":1E400}]})", "'missions' is damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.text);

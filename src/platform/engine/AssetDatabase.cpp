@@ -1,6 +1,7 @@
 #include "platform/engine/AssetDatabase.h"
 
 #include "platform/engine/FieldTraits.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/SceneLoader.h"
@@ -26,9 +27,10 @@ void AssetDatabase::Index() {
             auto content = source->Read(ContentKind::Asset, file);
             if (!content)
                 continue;
-            auto j = nlohmann::json::parse(content->text, nullptr, false);
+            std::string unreadable;
+            auto j = ParseJsonText(content->text, &unreadable);
             if (j.is_discarded()) {
-                Log::Error("{}: not valid JSON", content->label);
+                Log::Error("{}: {}", content->label, unreadable);
                 continue;
             }
             auto list = j.is_array() ? j : nlohmann::json::array({j});

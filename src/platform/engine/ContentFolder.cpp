@@ -18,6 +18,26 @@ bool IsPlainName(std::string_view name) {
     });
 }
 
+std::string QuotedName(std::string_view name) {
+    constexpr size_t kShown = 64;
+    std::string out = "\"";
+    for (char c : name.substr(0, kShown)) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            out += fmt::format("\\u{:04x}", byte);
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+    if (name.size() > kShown)
+        out += fmt::format(" (cut from {} characters)", name.size());
+    return out;
+}
+
 std::filesystem::path ContentFolder::Folder(ContentKind kind) const {
     switch (kind) {
         case ContentKind::Scene:
@@ -32,7 +52,7 @@ std::filesystem::path ContentFolder::Folder(ContentKind kind) const {
 
 std::optional<ContentFile> ContentFolder::Read(ContentKind kind, std::string_view name) const {
     if (!IsPlainName(name)) {
-        Log::Error("content: refused the name \"{}\"", name);
+        Log::Error("content: refused the name {}", QuotedName(name));
         return std::nullopt;
     }
     auto path = Folder(kind) / (std::string(name) + ".json");

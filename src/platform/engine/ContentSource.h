@@ -26,6 +26,10 @@ class ContentSource {
 
 // A name that may stand for a file: not empty, bounded, no separators, no "..", no NUL.
 bool IsPlainName(std::string_view name);
+// A name from outside as a message shows it: in quotes, with quotes, backslashes, NUL and
+// other control characters escaped (a refused name cannot break or forge a log line), and cut
+// to its first 64 characters.
+std::string QuotedName(std::string_view name);
 
 // content/scenes/NAME.json, content/templates/NAME.json, content/assets/NAME.json
 class ContentFolder : public ContentSource {

@@ -86,7 +86,7 @@ bool ReadColor(const nlohmann::json& j, Color& out) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number())
+            if (!j[i].is_number() || !FitsFloat(j[i]))
                 return false;
             c[i] = j[i].get<float>();
         }

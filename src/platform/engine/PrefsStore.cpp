@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Settings.h"
 
 namespace mirewind::engine {
 
@@ -313,6 +314,10 @@ PrefsStore::~PrefsStore() {
 void PrefsStore::Open() {
     if (path_.empty()) {
         Log::Error("Prefs store has an empty file name; keeping entries in memory only");
+        return;
+    }
+    if (std::string why = Settings::UnusablePath(path_.native()); !why.empty()) {
+        Log::Error("Prefs store: refused the file name ({}); keeping entries in memory only", why);
         return;
     }
     std::error_code ec;

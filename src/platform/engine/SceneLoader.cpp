@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/engine/FieldTraits.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/World.h"
@@ -44,7 +45,7 @@ class LoadContext : public ReadContext {
             auto name = ref["template"].get<std::string>();
             auto tmpl = loader_.Template(name);
             if (!tmpl) {
-                Error(path, "template \"" + name + "\" could not be loaded");
+                Error(path, "template " + QuotedName(name) + " could not be loaded");
                 return;
             }
             auto message = assign(tmpl.get());
@@ -87,7 +88,7 @@ class LoadContext : public ReadContext {
             auto tmpl = loader_.Template(t->get<std::string>());
             if (!tmpl) {
                 Error(fields::Child(path, "template"),
-                      "template \"" + t->get<std::string>() + "\" could not be loaded");
+                      "template " + QuotedName(t->get<std::string>()) + " could not be loaded");
                 return nullptr;
             }
             object = World::Clone(*tmpl);
@@ -286,8 +287,7 @@ void SceneLoader::Report(const std::string& what, const std::vector<std::string>
 
 std::optional<PreparedScene> SceneLoader::Prepare(std::string_view name) {
     if (!IsPlainName(name)) {
-        Report("scene \"" + std::string(name) + "\"",
-               {"refused scene name \"" + std::string(name) + "\""});
+        Report("scene " + QuotedName(name), {"refused scene name " + QuotedName(name)});
         return std::nullopt;
     }
     auto file = Read(ContentKind::Scene, name);
@@ -305,9 +305,10 @@ std::optional<PreparedScene> SceneLoader::PrepareText(std::string_view name,
     PreparedScene scene;
     scene.name = std::string(name);
     scene.label = label;
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    std::string unreadable;
+    auto j = ParseJsonText(text, &unreadable);
     if (j.is_discarded() || !j.is_object()) {
-        ctx.Error("", j.is_discarded() ? "not valid JSON" : "a scene file is a JSON object");
+        ctx.Error("", j.is_discarded() ? unreadable : "a scene file is a JSON object");
     } else {
         for (const auto& [key, value] : j.items()) {
             std::string at = fields::Child("", key);
@@ -357,7 +358,7 @@ std::shared_ptr<GameObject> SceneLoader::Template(std::string_view name) {
 
 std::shared_ptr<GameObject> SceneLoader::BuildTemplate(std::string_view name) {
     if (!IsPlainName(name)) {
-        Report("template \"" + std::string(name) + "\"", {"refused template name"});
+        Report("template " + QuotedName(name), {"refused template name " + QuotedName(name)});
         return nullptr;
     }
     auto file = Read(ContentKind::Template, name);
@@ -368,9 +369,10 @@ std::shared_ptr<GameObject> SceneLoader::BuildTemplate(std::string_view name) {
     }
     LoadContext ctx(*this, file->label, LoadContext::Scope::Template);
     std::shared_ptr<GameObject> root;
-    auto j = nlohmann::json::parse(file->text, nullptr, false);
+    std::string unreadable;
+    auto j = ParseJsonText(file->text, &unreadable);
     if (j.is_discarded()) {
-        ctx.Error("", "not valid JSON");
+        ctx.Error("", unreadable);
     } else {
         root = ctx.BuildObject(j, "", 0);
         if (root)

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
 
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 
 namespace mirewind::engine {
@@ -41,7 +44,8 @@ bool Settings::Load(const std::filesystem::path& file) {
         Log::Error("settings: cannot read {}", file.string());
         return false;
     }
-    auto parsed = nlohmann::json::parse(in, nullptr, false);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto parsed = ParseJsonText(text);
     if (parsed.is_discarded() || !parsed.is_object()) {
         Log::Error("settings: {} is not a JSON object; using the defaults", file.string());
         return false;
@@ -121,11 +125,25 @@ std::filesystem::path Settings::DataHome() {
     return std::filesystem::temp_directory_path() / "mirewind";
 }
 
+std::string Settings::UnusablePath(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos)
+        return "it holds a NUL byte";
+    if (path.size() > kMaxPathLength)
+        return "it is " + std::to_string(path.size()) + " bytes long, more than " +
+               std::to_string(kMaxPathLength);
+    return {};
+}
+
 std::filesystem::path Settings::Folder(std::string_view key, std::string_view leaf) const {
     std::string value = GetString(key);
-    if (!value.empty())
-        return value;
-    return DataHome() / leaf;
+    if (value.empty())
+        return DataHome() / leaf;
+    if (std::string why = UnusablePath(value); !why.empty()) {
+        std::filesystem::path fallback = DataHome() / leaf;
+        Log::Error("settings: {} is refused ({}); using {}", key, why, fallback.string());
+        return fallback;
+    }
+    return value;
 }
 
 }  // namespace mirewind::engine

@@ -31,9 +31,17 @@ class Settings {
     void Set(std::string_view key, nlohmann::json value);
 
     // Folders: the value of the key if set, else `leaf` under the data folder
-    // ($XDG_DATA_HOME/mirewind, else ~/.local/share/mirewind).
+    // ($XDG_DATA_HOME/mirewind, else ~/.local/share/mirewind). A folder the settings name is
+    // the user's own choice and is taken as written, absolute, relative or with ".."; a value
+    // that cannot name a folder at all (UnusablePath) is logged and the default is used.
     std::filesystem::path Folder(std::string_view key, std::string_view leaf) const;
     static std::filesystem::path DataHome();
+
+    // Longer than any path the system opens (PATH_MAX).
+    static constexpr size_t kMaxPathLength = 4096;
+    // Why `path` cannot name a file or folder: a NUL inside (everything after it would be
+    // dropped) or more than kMaxPathLength bytes. Empty when it can.
+    static std::string UnusablePath(std::string_view path);
 
   private:
     nlohmann::json root_ = nlohmann::json::object();

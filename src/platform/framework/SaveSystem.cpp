@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ReadContext.h"
 #include "platform/engine/Runtime.h"
@@ -135,8 +136,6 @@ std::optional<std::string> ReadFile(const fs::path& file, std::string& error) {
 
 // What is wrong with the file as a whole; empty when it is a save of ours.
 std::string CheckStructure(const nlohmann::json& j) {
-    if (j.is_discarded())
-        return "not valid JSON";
     if (!j.is_object())
         return "not a JSON object";
     auto format = j.find("format");
@@ -217,8 +216,9 @@ bool SaveSystem::LoadGame(int slot) {
     auto text = ReadFile(file, error);
     nlohmann::json root;
     if (text) {
-        root = nlohmann::json::parse(*text, nullptr, false);
-        error = CheckStructure(root);
+        root = engine::ParseJsonText(*text, &error);
+        if (!root.is_discarded())
+            error = CheckStructure(root);
     }
     if (!error.empty()) {
         engine::Log::Error("save: {} is damaged ({}); ignored", file.string(), error);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/engine/FieldTraits.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ReadContext.h"
 #include "platform/engine/Registry.h"
@@ -18,6 +19,12 @@ namespace mirewind::engine {
 namespace {
 
 class ZipAssetBundle;
+
+// A member that should be text; "" when it is missing or is not text.
+std::string StringMember(const nlohmann::json& object, const char* key) {
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
 
 // Reads one asset of a bundle: other assets it names come from the same bundle first, then
 // from the run it is mounted in; templates only while mounted; scene objects never.
@@ -129,9 +136,9 @@ class ZipAssetBundle : public AssetBundle {
             slot.failed = true;
             return nullptr;
         }
-        auto j = nlohmann::json::parse(*text, nullptr, false);
-        if (j.is_discarded() || !j.is_object() || j.value("type", "") != item.entry.kind ||
-            j.value("name", "") != item.entry.name) {
+        auto j = ParseJsonText(*text);
+        if (j.is_discarded() || !j.is_object() || StringMember(j, "type") != item.entry.kind ||
+            StringMember(j, "name") != item.entry.name) {
             Log::Error("{}: /: not the {} \"{}\" the index names", label, item.entry.kind,
                        item.entry.name);
             slot.failed = true;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/engine/Asset.h"
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Registry.h"
 
 namespace mirewind::engine {
@@ -147,9 +148,9 @@ bool AssetBundleArchive::Open(zip_t* archive, std::string* reason) {
         *reason = "index: " + why;
         return false;
     }
-    auto index = nlohmann::json::parse(*text, nullptr, false);
+    auto index = ParseJsonText(*text, &why);
     if (index.is_discarded() || !index.is_array()) {
-        *reason = "index: not a JSON list";
+        *reason = "index: " + (index.is_discarded() ? why : std::string("not a JSON list"));
         return false;
     }
     std::set<std::pair<std::string, std::string>> seen;

@@ -1,7 +1,7 @@
 #include "platform/engine/bundle/BundleCatalogue.h"
 
 #include <algorithm>
-#include <functional>
+#include <map>
 #include <set>
 
 #include "platform/engine/FieldTraits.h"
@@ -38,17 +38,38 @@ std::vector<std::string> BundleCatalogue::DependenciesOf(std::string_view bundle
 }
 
 std::vector<std::string> BundleCatalogue::AllDependenciesOf(std::string_view bundle) const {
-    std::vector<std::string> order;
-    std::set<std::string, std::less<>> visited{std::string(bundle)};
-    std::function<void(std::string_view)> visit = [&](std::string_view name) {
-        for (const auto& dependency : DependenciesOf(name)) {
-            if (!visited.insert(dependency).second)
-                continue;
-            visit(dependency);
-            order.push_back(dependency);
-        }
+    // The catalogue comes from the network: a chain of dependencies may be as long as the
+    // list, so the walk keeps its own stack rather than recursing, and finds each bundle
+    // through an index (the first entry of a name, as Find) rather than a scan.
+    std::map<std::string_view, const BundleCatalogueEntry*> index;
+    for (const auto& b : bundles)
+        index.emplace(b.name, &b);
+    static const std::vector<std::string> kNone;
+    auto needs = [&](std::string_view name) -> const std::vector<std::string>& {
+        auto it = index.find(name);
+        return it == index.end() ? kNone : it->second->dependencies;
     };
-    visit(bundle);
+
+    struct Step {
+        std::string_view name;
+        const std::vector<std::string>* dependencies;
+        size_t next = 0;
+    };
+    std::vector<std::string> order;
+    std::set<std::string_view> visited{bundle};
+    std::vector<Step> path{{bundle, &needs(bundle)}};
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (step.next == step.dependencies->size()) {
+            if (path.size() > 1)
+                order.emplace_back(step.name);
+            path.pop_back();
+            continue;
+        }
+        std::string_view dependency = (*step.dependencies)[step.next++];
+        if (visited.insert(dependency).second)
+            path.push_back({dependency, &needs(dependency)});
+    }
     return order;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/engine/ContentSource.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/SceneManager.h"
@@ -220,13 +221,20 @@ void BundleLoader::AdvanceLevel(BundleLoadOperation& op) {
         }
         std::vector<std::string> names = catalogue_->AllDependenciesOf(op.bundle_);
         names.push_back(op.bundle_);
-        for (const auto& name : names)
-            if (!catalogue_->Find(name)) {
-                std::string error = name + " is not in the bundle catalogue.";
+        for (const auto& name : names) {
+            // A bundle's name ends its URL, and the client resolves "..": a name that is not
+            // plain could fetch from outside the platform folder, whatever the catalogue says.
+            std::string error;
+            if (!IsPlainName(name))
+                error = "refused the bundle name " + QuotedName(name) + ".";
+            else if (!catalogue_->Find(name))
+                error = name + " is not in the bundle catalogue.";
+            if (!error.empty()) {
                 Log::Error("bundle loader: {}", error);
                 op.Finish(error);
                 return;
             }
+        }
         for (const auto& name : names) {
             Claim(name);
             op.claimed_.push_back(name);

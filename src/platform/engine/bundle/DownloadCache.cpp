@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/bundle/Sha256.h"
@@ -168,7 +169,7 @@ void DownloadCache::ReadIndex() {
         std::ifstream in(indexFile, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        root = json::parse(text.str(), nullptr, false);
+        root = ParseJsonText(text.str(), &problem);
     }
     if (problem.empty())
         problem = IndexProblem(root);

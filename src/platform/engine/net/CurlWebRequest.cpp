@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <string_view>
 
 #include "platform/engine/net/WebRequestService.h"
@@ -63,7 +64,9 @@ CurlWebRequest::CurlWebRequest(std::string url, const Limits& limits)
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.idleTimeoutSeconds);
     // A declared length over the bound fails before any of the body is read.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes_));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<std::uint64_t>(
+                         maxBodyBytes_, std::numeric_limits<curl_off_t>::max())));
     // Larger reads per poll: a frame drains more of the socket in one go.
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlWebRequest::OnHeader);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -29,22 +30,34 @@ CURLM* Multi(void* handle) {
     return static_cast<CURLM*>(handle);
 }
 
+// A timeout beyond a day is as good as none; the bound keeps any setting within the integers
+// the client takes.
+constexpr double kMaxTimeoutSeconds = 24.0 * 60.0 * 60.0;
+
+double TimeoutSeconds(const Settings& settings, const char* key, double fallback) {
+    return std::clamp(static_cast<double>(settings.GetFloat(key, static_cast<float>(fallback))),
+                      0.001, kMaxTimeoutSeconds);
+}
+
 CurlWebRequest::Limits LimitsFrom(const Settings& settings) {
     CurlWebRequest::Limits limits;
     limits.maxRedirects =
         std::max(0, settings.GetInt("net.maxRedirects", WebRequestService::kDefaultMaxRedirects));
-    const double connect = std::max(
-        0.001,
-        static_cast<double>(settings.GetFloat(
-            "net.connectTimeout", static_cast<float>(WebRequestService::kDefaultConnectTimeout))));
+    const double connect =
+        TimeoutSeconds(settings, "net.connectTimeout", WebRequestService::kDefaultConnectTimeout);
     limits.connectTimeoutMs = static_cast<long>(std::ceil(connect * 1000.0));
-    const double idle = settings.GetFloat(
-        "net.idleTimeout", static_cast<float>(WebRequestService::kDefaultIdleTimeout));
+    const double idle =
+        TimeoutSeconds(settings, "net.idleTimeout", WebRequestService::kDefaultIdleTimeout);
     limits.idleTimeoutSeconds = std::max(1L, static_cast<long>(std::ceil(idle - 1e-6)));
     limits.maxBodyBytes = WebRequestService::kDefaultMaxBodyBytes;
     if (const auto* bound = settings.Find("net.maxBodyBytes");
-        bound && bound->is_number() && *bound >= 0)
-        limits.maxBodyBytes = bound->get<std::uint64_t>();
+        bound && bound->is_number() && *bound >= 0) {
+        // A bound of 2^64 bytes or more is no bound.
+        constexpr double kBeyondAnySize = 18446744073709551616.0;
+        limits.maxBodyBytes = bound->get<double>() >= kBeyondAnySize
+                                  ? std::numeric_limits<std::uint64_t>::max()
+                                  : bound->get<std::uint64_t>();
+    }
     return limits;
 }
 

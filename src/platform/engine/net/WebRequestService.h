@@ -17,9 +17,9 @@ class WebRequest;
 //
 // Limits read from the run's settings when a request starts:
 //   net.maxRedirects   redirects followed (5)
-//   net.connectTimeout seconds to establish a connection (10)
+//   net.connectTimeout seconds to establish a connection (10; at most a day)
 //   net.idleTimeout    seconds without a received byte before the transfer fails (30; whole
-//                      seconds, at least 1)
+//                      seconds, at least 1, at most a day)
 //   net.maxBodyBytes   largest body accepted (512 MiB)
 //
 // When the run ends, requests still held elsewhere finish with an error and stay readable.

@@ -114,18 +114,27 @@ TEST(AssetBundleTest, AnAssetEntryThatIsNotWhatTheIndexSaysIsNotLoaded) {
     LogCapture log;
     std::string index =
         R"([{"name": "Drip", "kind": "AudioClip", "path": "a.json"},
-            {"name": "Moan", "kind": "AudioClip", "path": "b.json"}])";
+            {"name": "Moan", "kind": "AudioClip", "path": "b.json"},
+            {"name": "Wail", "kind": "AudioClip", "path": "c.json"},
+            {"name": "Howl", "kind": "AudioClip", "path": "d.json"}])";
     auto bundle = AssetBundle::FromMemory(
         "crypt",
         RawZip({{"index.json", index},
                 {"a.json", R"({"type": "AudioClip", "name": "Other", "length": 1})"},
-                {"b.json", R"({"type": "AudioClip", "name": "Moan", "length": "long"})"}}),
+                {"b.json", R"({"type": "AudioClip", "name": "Moan", "length": "long"})"},
+                {"c.json", R"({"type": ["AudioClip"], "name": "Wail"})"},
+                {"d.json", R"({"type": "AudioClip", "name": 7})"}}),
         nullptr);
     ASSERT_TRUE(bundle);
     EXPECT_EQ(bundle->LoadAsset<AudioClip>("Drip"), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "crypt:a.json"));
     EXPECT_EQ(bundle->LoadAsset<AudioClip>("Moan"), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "crypt:b.json: /length"));
+    // A type or name that is not text at all is as wrong as another text.
+    EXPECT_EQ(bundle->LoadAsset<AudioClip>("Wail"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "crypt:c.json: /: not the AudioClip \"Wail\""));
+    EXPECT_EQ(bundle->LoadAsset<AudioClip>("Howl"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "crypt:d.json: /: not the AudioClip \"Howl\""));
 }
 
 class MountedBundleTest : public EngineTest {};

@@ -72,5 +72,19 @@ TEST(BundleCatalogueTest, AllDependenciesComeOnceEachBeforeWhatNeedsThem) {
     EXPECT_EQ(catalogue.AllDependenciesOf("loopA"), (std::vector<std::string>{"audio", "loopB"}));
 }
 
+// A downloaded catalogue may chain every bundle it lists to the next: the whole chain comes
+// back, the last link first, however long the list is.
+TEST(BundleCatalogueTest, ADependencyChainAsLongAsTheListIsFollowedToItsEnd) {
+    constexpr int kLinks = 200000;
+    BundleCatalogue catalogue;
+    for (int i = 0; i < kLinks; ++i)
+        catalogue.bundles.push_back(Listed("b" + std::to_string(i), "",
+                                           {"b" + std::to_string(i + 1 < kLinks ? i + 1 : 0)}));
+    auto all = catalogue.AllDependenciesOf("b0");
+    ASSERT_EQ(all.size(), static_cast<size_t>(kLinks - 1));
+    EXPECT_EQ(all.front(), "b" + std::to_string(kLinks - 1));
+    EXPECT_EQ(all.back(), "b1");
+}
+
 }  // namespace
 }  // namespace mirewind::engine

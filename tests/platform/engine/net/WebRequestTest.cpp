@@ -128,6 +128,33 @@ TEST_F(WebRequestTest, DownloadsAFileFromTheBundleServerBetweenFrames) {
     EXPECT_EQ(request->Data(), "");
 }
 
+// Limits past every integer the client takes (a settings file may hold any number): the
+// timeouts are as good as none and the body bound is no bound, so a download runs as usual.
+Settings LimitlessSettings() {
+    Settings s = test::TestSettings();
+    s.Set("net.connectTimeout", 1e30);
+    s.Set("net.idleTimeout", 1e300);
+    s.Set("net.maxBodyBytes", 1e300);
+    return s;
+}
+
+class LimitlessWebRequestTest : public WebRequestTest {
+  protected:
+    LimitlessWebRequestTest() : WebRequestTest(LimitlessSettings()) {}
+};
+
+TEST_F(LimitlessWebRequestTest, LimitsPastEveryIntegerAreNoLimits) {
+    BundleFolder folder;
+    const std::string bytes = Pattern(64 * 1024 + 5);
+    folder.Write("Android/audio", bytes);
+    BundleServer server(folder.Root(), false);
+    ASSERT_TRUE(server.Start(0));
+    auto request = Fetch(server.BaseUrl() + "/Android/audio");
+    EXPECT_EQ(request->Error(), "");
+    EXPECT_EQ(request->StatusCode(), 200);
+    EXPECT_TRUE(request->Data() == bytes);
+}
+
 TEST_F(WebRequestTest, AnErrorStatusIsAnErrorWithItsStatusLine) {
     struct Case {
         int status;
