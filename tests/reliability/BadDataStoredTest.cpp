@@ -21,6 +21,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsStore.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/Settings.h"
 #include "platform/engine/bundle/DownloadCache.h"
 #include "platform/framework/SaveSystem.h"
 #include "platform/framework/Variables.h"
@@ -395,6 +396,21 @@ TEST(BadCacheIndexTest, AnIndexNestedTooDeepIsDamagedAndTheCacheStartsEmpty) {
         EXPECT_EQ(cache.Count(), 0u);
         EXPECT_TRUE(log.Contains(LogLevel::Error, "is damaged"));
     }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+// A settings file nested past what any settings file is: the defaults, with the error saying so.
+TEST(BadSettingsFileTest, AFileNestedTooDeepIsRefusedForTheDefaults) {
+    const fs::path folder = MakeFolder("mirewind-bad-settings");
+    const fs::path file = folder / "settings.json";
+    std::ofstream(file, std::ios::trunc)
+        << R"({"net": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    engine::LogCapture log;
+    engine::Settings settings;
+    EXPECT_FALSE(settings.Load(file));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "is not a JSON object; using the defaults"));
+    EXPECT_FALSE(settings.Has("net"));
     std::error_code ec;
     fs::remove_all(folder, ec);
 }
