@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -83,6 +85,39 @@ void CachedBundle(benchmark::State& state, bool readSamples) {
     fs::remove_all(folder, ec);
 }
 
+// The floor of an open: the archive library alone opening the same cached file and reading
+// its directory, with no lookup, no index and no checks of ours.
+void CachedBundleOpenFloor(benchmark::State& state) {
+    std::error_code ec;
+    fs::path folder =
+        fs::temp_directory_path(ec) / ("mirewind-bench-bundle-floor-" + std::to_string(::getpid()));
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    const fs::path file = folder / "stage.bundle";
+    {
+        std::string bytes = SixteenMiBBundle();
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        if (out)
+            std::fclose(out);
+        if (bytes.empty() || !written) {
+            state.SkipWithError("cannot write the bundle");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        int error = 0;
+        zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+        if (!archive) {
+            state.SkipWithError("the archive does not open");
+            break;
+        }
+        benchmark::DoNotOptimize(zip_get_num_entries(archive, 0));
+        zip_discard(archive);
+    }
+    fs::remove_all(folder, ec);
+}
+
 // The figure that counts: from the cache to an opened bundle.
 void CachedBundleOpen(benchmark::State& state) {
     CachedBundle(state, false);
@@ -94,6 +129,7 @@ void CachedBundleOpenAndRead(benchmark::State& state) {
 
 BENCHMARK(CachedBundleOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(CachedBundleOpenAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(CachedBundleOpenFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mirewind::bench

@@ -201,11 +201,12 @@ void Encounter(benchmark::State& state) {
     }
     const double frameNs = total * 1e9 / static_cast<double>(state.iterations());
     state.counters["frame_ns"] = frameNs;
-    state.counters["per_zombie_ns"] = frameNs / zombies;
+    state.counters["per_zombie_ns"] = zombies > 0 ? frameNs / zombies : 0.0;
     state.counters["zombies"] = zombies;
 }
 
-BENCHMARK(Encounter)->Arg(8)->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// With no zombie the same scene and frame are the floor: what the encounter's zombies add.
+BENCHMARK(Encounter)->Arg(0)->Arg(8)->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace mirewind::bench
