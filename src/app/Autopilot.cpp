@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <type_traits>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
@@ -47,6 +49,13 @@ constexpr double kStuckSeconds = 10.0;
 constexpr float kFullThrowDegrees = 20.0f;
 constexpr float kFireDegrees = 0.8f;
 constexpr double kShotInterval = 0.3;
+// A player holding fire while something stands in the way looks again this much later.
+constexpr double kHoldFireSeconds = 0.1;
+// How often the nearest zombie is picked again while the one aimed at lives.
+constexpr double kRetargetSeconds = 0.25;
+// A glance: how long what is not on screen stays unlooked-for, and how often the stage's
+// finds and message are read for its record.
+constexpr double kGlanceSeconds = 0.25;
 
 const char* const kItemTag = "Item";
 // Pickups further out than this lie off the school's floor.
@@ -59,6 +68,15 @@ constexpr double kDodgeRun = 1.5;
 constexpr double kDodgeRest = 4.0;
 const char* const kEntranceButtons = "GameTimeCanvas/SafeArea/";
 const char* const kZones[] = {"Zones/SkillCheckZone", "Zones/GhostZone", "Zones/EncounterZone"};
+const char* const kExit = "Zones/ExitZone";
+const char* const kMessage = "StageHUD/Message";
+const char* const kUseButton = "StageHUD/UseButton";
+const char* const kContinueButton = "ContinueMenu/Panel/ContinueButton";
+const char* const kResultBackButton = "ResultMenu/Panel/BackButton";
+const char* const kSkillCheckAction = "SkillCheckMenu/Action";
+const char* const kFirstPersonCamera = "Player/FirstPersonRig/First Person Cam";
+const char* const kWalkStick = "Camera Third";
+const char* const kLookStick = "Camera First";
 
 float Degrees(float radians) {
     return radians * 57.2957795f;
@@ -85,7 +103,7 @@ float Autopilot::Uniform(float low, float high) {
     return std::uniform_real_distribution<float>(low, high)(random_);
 }
 
-engine::GameObject* Autopilot::FindPath(const std::string& path) const {
+engine::GameObject* Autopilot::FindPath(std::string_view path) const {
     // What the autopilot looks at stays where it is while a scene is open: each path is
     // searched for once (again only if what it found has gone).
     auto known = found_.find(path);
@@ -95,78 +113,130 @@ engine::GameObject* Autopilot::FindPath(const std::string& path) const {
     }
     const auto slash = path.find('/');
     engine::GameObject* object = runtime_.GetWorld().Find(path.substr(0, slash));
-    if (object && slash != std::string::npos)
+    if (object && slash != std::string_view::npos)
         object = object->FindChild(path.substr(slash + 1));
     if (object)
-        found_[path] = object;
+        found_.insert_or_assign(std::string(path), object);
     return object;
 }
 
-template <typename T>
-T* Autopilot::Seen(engine::Ref<T>& slot) const {
-    if (T* component = slot.Get())
-        return component;
-    slot = runtime_.GetWorld().FindComponent<T>(true);
-    return slot.Get();
+template <typename T, typename Search>
+T* Autopilot::Watch(Watched<T>& slot, Search search) {
+    if (T* seen = slot.found.Get())
+        return seen;
+    if (Now() < slot.lookAgainAt)
+        return nullptr;
+    T* seen = search();
+    slot.found = seen;
+    if (!seen)
+        slot.lookAgainAt = Now() + kGlanceSeconds;
+    return seen;
 }
 
-bool Autopilot::Shown(const std::string& path) const {
-    engine::GameObject* object = FindPath(path);
-    auto* button = object ? object->GetComponent<engine::Button>() : nullptr;
-    return button && object->ActiveInHierarchy() && button->IsActiveAndEnabled() &&
+template <typename T>
+T* Autopilot::Look(Watched<T>& slot, std::string_view path) {
+    return Watch(slot, [&]() -> T* {
+        engine::GameObject* object = FindPath(path);
+        if constexpr (std::is_same_v<T, engine::GameObject>)
+            return object;
+        else
+            return object ? object->GetComponent<T>() : nullptr;
+    });
+}
+
+template <typename T>
+T* Autopilot::Seen(Watched<T>& slot) {
+    return Watch(slot, [&] { return runtime_.GetWorld().FindComponent<T>(true); });
+}
+
+touch::TouchJoystick* Autopilot::Stick(Watched<touch::TouchJoystick>& slot, std::string_view name) {
+    return Watch(slot, [&] { return touch::TouchControls::Get().FindJoystick(name); });
+}
+
+bool Autopilot::Shown(const engine::Button* button) {
+    return button && button->gameObject().ActiveInHierarchy() && button->IsActiveAndEnabled() &&
            button->interactable;
 }
 
-bool Autopilot::Click(const std::string& path) {
-    if (!Shown(path))
+bool Autopilot::Click(engine::Button* button, std::string_view path) {
+    if (!Shown(button))
         return false;
     engine::Log::Info("autopilot: press {}", path);
-    return FindPath(path)->GetComponent<engine::Button>()->Click();
+    return button->Click();
 }
 
-void Autopilot::Tap(const std::string& touchButton) {
-    touch::TouchButton* button = touch::TouchControls::Get().FindButton(touchButton);
-    if (!button || !button->IsVisible() || !button->IsActiveAndEnabled())
-        return;
+bool Autopilot::Click(const std::string& path) {
+    engine::GameObject* object = FindPath(path);
+    return Click(object ? object->GetComponent<engine::Button>() : nullptr, path);
+}
+
+// The button the kit gives first for that name (a shown one, when several share it) is kept
+// and tapped again while it can be touched; only then is the kit asked again.
+void Autopilot::Tap(Watched<touch::TouchButton>& slot, std::string_view touchButton) {
+    const auto answers = [](const touch::TouchButton* b) {
+        return b && b->IsVisible() && b->IsActiveAndEnabled();
+    };
+    touch::TouchButton* button = slot.found.Get();
+    if (!answers(button)) {
+        button = touch::TouchControls::Get().FindButton(touchButton);
+        slot.found = button;
+        if (!answers(button))
+            return;
+    }
     button->Press();
-    tapped_.push_back(touchButton);
+    tapped_.emplace_back(button);
 }
 
+// A tapped button is let go the frame after, where it was pressed.
 void Autopilot::ReleaseTaps() {
-    for (const std::string& name : tapped_)
-        if (touch::TouchButton* button = touch::TouchControls::Get().FindButton(name))
+    for (const auto& tapped : tapped_)
+        if (touch::TouchButton* button = tapped.Get())
             button->Release();
     tapped_.clear();
 }
 
 void Autopilot::Tick() {
     ReleaseTaps();
-    const std::string scene = runtime_.Scenes().ActiveSceneName();
+    static const std::string kNoScene;
+    const engine::Scene* active = runtime_.GetWorld().ActiveScene();
+    const std::string& scene = active ? active->Name() : kNoScene;
     if (scene != scene_)
         EnterScene(scene);
     if (Now() - sceneSince_ < kThinkSeconds)
         return;
-    if (scene_ == "Title") {
-        if (Now() >= nextActionAt_ && Click("StartButton"))
-            nextActionAt_ = Now() + 1e9;
-    } else if (scene_ == "Entrance") {
-        TickEntrance();
-    } else if (scene_ == "MainStage") {
-        TickStage();
-    } else if (scene_ == "Shop" || scene_ == "Missions") {
-        TickMenuScene();
+    switch (screen_) {
+        case Screen::Title:
+            if (Now() >= nextActionAt_ && Click("StartButton"))
+                nextActionAt_ = Now() + 1e9;
+            break;
+        case Screen::Entrance:
+            TickEntrance();
+            break;
+        case Screen::Stage:
+            TickStage();
+            break;
+        case Screen::Shop:
+        case Screen::Missions:
+            TickMenuScene();
+            break;
+        case Screen::Other:
+            break;
     }
 }
 
 void Autopilot::EnterScene(const std::string& scene) {
-    if (scene_ == "MainStage")
+    if (screen_ == Screen::Stage)
         ++stagesFinished_;
     scene_ = scene;
+    screen_ = scene == "Title"       ? Screen::Title
+              : scene == "Entrance"  ? Screen::Entrance
+              : scene == "MainStage" ? Screen::Stage
+              : scene == "Shop"      ? Screen::Shop
+              : scene == "Missions"  ? Screen::Missions
+                                     : Screen::Other;
     sceneSince_ = Now();
     found_.clear();
-    encounter_.Reset();
-    timer_.Reset();
-    gun_.Reset();
+    sight_ = {};
     nextActionAt_ = Now() + kThinkSeconds;
     if (scene == "Entrance") {
         entranceStep_ = 0;
@@ -178,10 +248,12 @@ void Autopilot::EnterScene(const std::string& scene) {
             framework::Variables::Get().GetGlobalInt(ACUtil::GVAR_SELECTED_STAGE_NUMBER);
         route_.clear();
         nextWaypoint_ = 0;
-        used_.clear();
         walking_ = false;
         inSkillCheck_ = false;
-        targetZombie_.clear();
+        nextRecordAt_ = 0.0;
+        target_.Reset();
+        holdingTarget_ = false;
+        retargetAt_ = 0.0;
         stuckSince_ = Now();
     }
 }
@@ -253,14 +325,14 @@ void Autopilot::TickEntrance() {
 void Autopilot::TickMenuScene() {
     if (Now() < nextActionAt_)
         return;
-    if (scene_ == "Shop") {
+    if (screen_ == Screen::Shop) {
         if (!shopVideoWatched_ && Click("ShopCanvas/Header/Video")) {
             shopVideoWatched_ = true;
             ++videos_;
         } else {
             Click("ShopCanvas/Close");
         }
-    } else if (scene_ == "Missions") {
+    } else if (screen_ == Screen::Missions) {
         Click("MissionCanvas/MissionPanel/CloseButton");
     }
     nextActionAt_ = Now() + 2.0;
@@ -297,8 +369,8 @@ void Autopilot::PlanStage() {
     for (const char* zone : kZones)
         if (engine::GameObject* object = FindPath(zone); object && object->ActiveInHierarchy())
             route_.push_back({Goal::Zone, zone, object->transform().Position()});
-    route_.push_back({Goal::Exit, "Zones/ExitZone", glm::vec3(0.0f)});
-    if (engine::GameObject* exit = FindPath("Zones/ExitZone"))
+    route_.push_back({Goal::Exit, kExit, glm::vec3(0.0f)});
+    if (engine::GameObject* exit = FindPath(kExit))
         route_.back().where = exit->transform().Position();
     route_.push_back({Goal::Done, "", glm::vec3(0.0f)});
 }
@@ -307,20 +379,24 @@ void Autopilot::RecordStage() {
     if (stages_.empty())
         return;
     StageRecord& record = stages_.back();
-    if (auto* encounter = Seen(encounter_))
+    // The kills and the clock count up to the last frame of the stage.
+    if (auto* encounter = Seen(sight_.encounter))
         record.kills = std::max(record.kills, encounter->killed);
+    if (auto* timer = Seen(sight_.timer))
+        record.timeUsed = GameTimeManager::kBudgetSeconds - timer->LeftTotalGameTimeSec();
+    // The finds and the message are glanced at: a stage ends with its message up and the play
+    // held for seconds before the scene changes, so the last glance sees how it ended.
+    if (Now() < nextRecordAt_)
+        return;
+    nextRecordAt_ = Now() + kGlanceSeconds;
     auto& variables = framework::Variables::Get();
     record.finds = variables.GetLocalInt(ACUtil::STAGE_VAR_TEDDY_BEAR) +
                    variables.GetLocalInt(ACUtil::STAGE_VAR_ORIGAMI);
-    if (auto* timer = Seen(timer_))
-        record.timeUsed = GameTimeManager::kBudgetSeconds - timer->LeftTotalGameTimeSec();
-    if (engine::GameObject* message = FindPath("StageHUD/Message")) {
-        if (auto* text = message->GetComponent<engine::Text>()) {
-            if (text->text == "STAGE CLEAR")
-                record.cleared = true;
-            else if (text->text == "GAME OVER" || text->text == "TIME UP")
-                record.gaveUp = true;
-        }
+    if (const engine::Text* text = Look(sight_.message, kMessage)) {
+        if (text->text == "STAGE CLEAR")
+            record.cleared = true;
+        else if (text->text == "GAME OVER" || text->text == "TIME UP")
+            record.gaveUp = true;
     }
 }
 
@@ -330,12 +406,12 @@ void Autopilot::TickStage() {
         PlanStage();
     // Menus that wait for a choice.
     if (Now() >= nextActionAt_) {
-        if (Click("ContinueMenu/Panel/ContinueButton")) {
+        if (Click(Look(sight_.continueButton, kContinueButton), kContinueButton)) {
             stages_.back().continued = true;
             nextActionAt_ = Now() + kThinkSeconds;
             return;
         }
-        if (Click("ResultMenu/Panel/BackButton")) {
+        if (Click(Look(sight_.resultBack, kResultBackButton), kResultBackButton)) {
             stages_.back().shootingResult = true;
             nextActionAt_ = Now() + kThinkSeconds;
             return;
@@ -346,10 +422,11 @@ void Autopilot::TickStage() {
         StopWalking();
         return;
     }
-    touch::TouchControls& controls = touch::TouchControls::Get();
-    if (controls.IsControlVisible("Camera First")) {
+    // The first-person stick is on screen while the gun is out.
+    if (touch::TouchJoystick* look = Stick(sight_.lookStick, kLookStick);
+        look && look->IsVisible()) {
         StopWalking();
-        Fight();
+        Fight(*look);
         return;
     }
     if (!framework::Services::Get().State().IsInGameplay() || nextWaypoint_ >= route_.size()) {
@@ -366,7 +443,7 @@ void Autopilot::TickStage() {
         return;
     if (next.goal == Goal::Exit) {
         // The exit opens once the encounter is over; until then, wait where we are.
-        engine::GameObject* exit = FindPath(next.path);
+        engine::GameObject* exit = Look(sight_.exit, kExit);
         if (!exit || !exit->ActiveInHierarchy()) {
             StopWalking();
             return;
@@ -387,10 +464,10 @@ void Autopilot::TickStage() {
         const bool near =
             Walk(next.where, kWalkThrow) ||
             glm::length(glm::vec2(position.x - next.where.x, position.z - next.where.z)) < 1.0f;
-        if (near && Now() >= nextActionAt_ && Shown("StageHUD/UseButton")) {
+        engine::Button* use = Look(sight_.useButton, kUseButton);
+        if (near && Now() >= nextActionAt_ && Shown(use)) {
             StopWalking();
-            Click("StageHUD/UseButton");
-            used_.insert(next.path);
+            Click(use, kUseButton);
             ++nextWaypoint_;
             nextActionAt_ = Now() + 1.5;
         }
@@ -405,8 +482,9 @@ void Autopilot::TickStage() {
 bool Autopilot::Dodge(const glm::vec3& position) {
     // The stalking ghost jumps at the player: one that comes near is run from, straight away
     // from it, until it is left behind.
-    framework::Menu* ghosts = framework::Services::Get().Menus().Find("Ghosts");
-    engine::GameObject* ghost = FindPath(kStalker);
+    framework::Menu* ghosts =
+        Watch(sight_.ghosts, [] { return framework::Services::Get().Menus().Find("Ghosts"); });
+    engine::GameObject* ghost = Look(sight_.stalker, kStalker);
     if (!ghosts || !ghosts->IsOn() || !ghost || !ghost->ActiveInHierarchy())
         return false;
     // A short run, then on along the way for a while: a ghost that keeps up is not outrun.
@@ -439,7 +517,7 @@ bool Autopilot::Dodge(const glm::vec3& position) {
 }
 
 bool Autopilot::Walk(const glm::vec3& target, float speed) {
-    touch::TouchJoystick* stick = touch::TouchControls::Get().FindJoystick("Camera Third");
+    touch::TouchJoystick* stick = Stick(sight_.walkStick, kWalkStick);
     framework::Player* player = framework::Services::Get().Player();
     if (!stick || !player)
         return false;
@@ -461,17 +539,16 @@ bool Autopilot::Walk(const glm::vec3& target, float speed) {
 void Autopilot::StopWalking() {
     if (!walking_)
         return;
-    if (touch::TouchJoystick* stick = touch::TouchControls::Get().FindJoystick("Camera Third"))
+    if (touch::TouchJoystick* stick = Stick(sight_.walkStick, kWalkStick))
         stick->Release();
     walking_ = false;
 }
 
 void Autopilot::AnswerSkillCheck() {
-    engine::GameObject* menu = FindPath("SkillCheckMenu");
-    engine::GameObject* action = menu ? menu->FindChild("Action") : nullptr;
-    auto* button = action ? action->GetComponent<touch::TouchButton>() : nullptr;
-    const bool showing = button && action->ActiveInHierarchy() && button->IsActiveAndEnabled() &&
-                         button->IsVisible() && menu->ActiveInHierarchy();
+    // The menu's own Action button, on screen while the check runs.
+    touch::TouchButton* button = Look(sight_.skillCheckAction, kSkillCheckAction);
+    const bool showing = button && button->gameObject().ActiveInHierarchy() &&
+                         button->IsActiveAndEnabled() && button->IsVisible();
     if (!showing) {
         inSkillCheck_ = false;
         return;
@@ -483,7 +560,7 @@ void Autopilot::AnswerSkillCheck() {
     }
     if (skillCheckPressAt_ >= 0.0 && Now() >= skillCheckPressAt_) {
         button->Press();
-        tapped_.push_back("Action");
+        tapped_.emplace_back(button);
         skillCheckPressAt_ = -1.0;
     }
 }
@@ -491,7 +568,7 @@ void Autopilot::AnswerSkillCheck() {
 bool Autopilot::InLineOfFire(const glm::vec3& eye, const glm::vec3& forward,
                              const engine::GameObject& target) {
     // A player holds fire while a falling zombie stands between the gun and the next one.
-    auto* gun = Seen(gun_);
+    auto* gun = Seen(sight_.gun);
     const auto hit = engine::PhysicsSystem::Get().Raycast(
         eye, forward, gun ? gun->range : 100.0f,
         gun ? gun->layerMask : engine::LayerMask::Everything());
@@ -499,40 +576,58 @@ bool Autopilot::InLineOfFire(const glm::vec3& eye, const glm::vec3& forward,
     return struck && (struck == &target || struck->IsChildOf(target));
 }
 
-void Autopilot::Fight() {
-    touch::TouchControls& controls = touch::TouchControls::Get();
-    touch::TouchJoystick* look = controls.FindJoystick("Camera First");
-    engine::GameObject* camera = FindPath("Player/FirstPersonRig/First Person Cam");
-    if (!look || !camera)
-        return;
-    auto* gun = Seen(gun_);
-    if (gun && gun->bulletsRemaining == 0 && Now() >= nextShotAt_) {
-        Tap("Reload");
-        nextShotAt_ = Now() + 0.5;
-        look->Release();
-        return;
+engine::GameObject* Autopilot::ChooseTarget(const glm::vec3& eye) {
+    // The nearest zombie, picked again a few times a second; in between the sights stay on the
+    // one picked while it is there. One that has gone is replaced at once.
+    engine::GameObject* held = target_.Get();
+    const bool there =
+        held && held->ActiveInHierarchy() && held->CompareTag(SpawnManager::kZombieTag);
+    if (Now() < retargetAt_) {
+        if (there)
+            return held;
+        if (!holdingTarget_)
+            return nullptr;
     }
-    auto* lens = camera->GetComponent<engine::Camera>();
-    const glm::vec3 eye = lens ? lens->RayOrigin() : camera->transform().Position();
-    engine::GameObject* target = nullptr;
+    engine::GameObject* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
     for (engine::GameObject* zombie :
          runtime_.GetWorld().FindAllWithTag(SpawnManager::kZombieTag)) {
         const float distance = glm::length(zombie->transform().Position() - eye);
         if (distance < best) {
             best = distance;
-            target = zombie;
+            nearest = zombie;
         }
     }
-    if (!target) {
-        look->Release();
-        targetZombie_.clear();
+    retargetAt_ = Now() + kRetargetSeconds;
+    holdingTarget_ = nearest != nullptr;
+    if (!nearest) {
+        target_.Reset();
+        return nullptr;
+    }
+    if (nearest != held || !there) {
+        target_ = nearest;
+        aimHead_ = Uniform(0.0f, 1.0f) < 0.7f;
+    }
+    return nearest;
+}
+
+void Autopilot::Fight(touch::TouchJoystick& look) {
+    engine::GameObject* camera = Look(sight_.camera, kFirstPersonCamera);
+    if (!camera)
+        return;
+    auto* gun = Seen(sight_.gun);
+    if (gun && gun->bulletsRemaining == 0 && Now() >= nextShotAt_) {
+        Tap(sight_.reload, "Reload");
+        nextShotAt_ = Now() + 0.5;
+        look.Release();
         return;
     }
-    const std::string id = std::to_string(reinterpret_cast<std::uintptr_t>(target));
-    if (id != targetZombie_) {
-        targetZombie_ = id;
-        aimHead_ = Uniform(0.0f, 1.0f) < 0.7f;
+    auto* lens = Watch(sight_.lens, [&] { return camera->GetComponent<engine::Camera>(); });
+    const glm::vec3 eye = lens ? lens->RayOrigin() : camera->transform().Position();
+    engine::GameObject* target = ChooseTarget(eye);
+    if (!target) {
+        look.Release();
+        return;
     }
     const glm::vec3 aimAt =
         target->transform().Position() + glm::vec3(0.0f, aimHead_ ? 1.65f : 1.0f, 0.0f);
@@ -542,12 +637,16 @@ void Autopilot::Fight() {
         WrapDegrees(Degrees(std::atan2(to.x, to.z)) - Degrees(std::atan2(forward.x, forward.z)));
     const float pitchError = Degrees(std::atan2(to.y, glm::length(glm::vec2(to.x, to.z)))) -
                              Degrees(std::asin(std::clamp(forward.y, -1.0f, 1.0f)));
-    look->Drag(glm::vec2(std::clamp(yawError / kFullThrowDegrees, -1.0f, 1.0f),
-                         std::clamp(pitchError / kFullThrowDegrees, -1.0f, 1.0f)));
+    look.Drag(glm::vec2(std::clamp(yawError / kFullThrowDegrees, -1.0f, 1.0f),
+                        std::clamp(pitchError / kFullThrowDegrees, -1.0f, 1.0f)));
     if (std::abs(yawError) < kFireDegrees && std::abs(pitchError) < kFireDegrees &&
-        Now() >= nextShotAt_ && InLineOfFire(eye, forward, *target)) {
-        Tap("Action");
-        nextShotAt_ = Now() + kShotInterval;
+        Now() >= nextShotAt_) {
+        if (InLineOfFire(eye, forward, *target)) {
+            Tap(sight_.fire, "Action");
+            nextShotAt_ = Now() + kShotInterval;
+        } else {
+            nextShotAt_ = Now() + kHoldFireSeconds;
+        }
     }
 }
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -12,9 +12,21 @@
 #include "platform/engine/Ref.h"
 
 namespace mirewind::engine {
+class Button;
+class Camera;
 class GameObject;
 class Runtime;
+class Text;
 }  // namespace mirewind::engine
+
+namespace mirewind::framework {
+class Menu;
+}
+
+namespace mirewind::touch {
+class TouchButton;
+class TouchJoystick;
+}  // namespace mirewind::touch
 
 namespace mirewind {
 
@@ -48,6 +60,12 @@ struct StageRecord {
 // (turning the view with the first-person stick, for the head or the body), reload when the
 // magazine is empty, take a continue when it is offered, and walk out through the exit once
 // the encounter is over.
+//
+// Like a player it looks a few times a second where that is enough (which zombie to aim at,
+// what it has found) and holds the sticks in between, and reacts at once where the game asks
+// it (a menu, the skill check, the ghost, the sights on a target). What it watches is found
+// once a scene and kept, so that a frame costs it no search, string or allocation (only the
+// zombies are listed afresh, at each pick).
 class Autopilot {
   public:
     Autopilot(engine::Runtime& runtime, std::uint32_t seed);
@@ -65,10 +83,39 @@ class Autopilot {
 
   private:
     enum class Goal { Hotspot, Item, Zone, Exit, Done };
+    enum class Screen { Title, Entrance, Stage, Shop, Missions, Other };
     struct Waypoint {
         Goal goal;
         std::string path;  // the object to reach
         glm::vec3 where{0.0f};
+    };
+    // Something the autopilot looks at each frame: found once and kept while it lives. What is
+    // not there is looked for again only a glance later, so that a scene without it does not
+    // cost a search every frame.
+    template <typename T>
+    struct Watched {
+        engine::Ref<T> found;
+        double lookAgainAt = 0.0;
+    };
+    // What a stage shows that the autopilot watches, forgotten with each scene.
+    struct StageSight {
+        Watched<engine::Text> message;
+        Watched<engine::Button> useButton;
+        Watched<engine::Button> continueButton;
+        Watched<engine::Button> resultBack;
+        Watched<touch::TouchButton> skillCheckAction;
+        Watched<touch::TouchButton> fire;
+        Watched<touch::TouchButton> reload;
+        Watched<touch::TouchJoystick> walkStick;
+        Watched<touch::TouchJoystick> lookStick;
+        Watched<engine::GameObject> camera;
+        Watched<engine::Camera> lens;
+        Watched<framework::Menu> ghosts;
+        Watched<engine::GameObject> stalker;
+        Watched<engine::GameObject> exit;
+        Watched<ShootingEvent> encounter;
+        Watched<GameTimeManager> timer;
+        Watched<WeaponController> gun;
     };
 
     void EnterScene(const std::string& scene);
@@ -79,7 +126,8 @@ class Autopilot {
     bool Walk(const glm::vec3& target, float speed);
     bool Dodge(const glm::vec3& position);
     void StopWalking();
-    void Fight();
+    void Fight(touch::TouchJoystick& look);
+    engine::GameObject* ChooseTarget(const glm::vec3& eye);
     bool InLineOfFire(const glm::vec3& eye, const glm::vec3& forward,
                       const engine::GameObject& target);
     void AnswerSkillCheck();
@@ -87,12 +135,21 @@ class Autopilot {
 
     // Clicks an interface button at that path if it is shown and can be clicked.
     bool Click(const std::string& path);
-    bool Shown(const std::string& path) const;
-    engine::GameObject* FindPath(const std::string& path) const;
-    // The scene's one component of that type, found once and kept while it lives.
+    bool Click(engine::Button* button, std::string_view path);
+    static bool Shown(const engine::Button* button);
+    engine::GameObject* FindPath(std::string_view path) const;
+    // The watched thing if it is still there, else what `search` finds now (at most once a
+    // glance while nothing is found).
+    template <typename T, typename Search>
+    T* Watch(Watched<T>& slot, Search search);
+    // The object at that path, or that object's component of type T.
     template <typename T>
-    T* Seen(engine::Ref<T>& slot) const;
-    void Tap(const std::string& touchButton);
+    T* Look(Watched<T>& slot, std::string_view path);
+    // The scene's one component of that type.
+    template <typename T>
+    T* Seen(Watched<T>& slot);
+    touch::TouchJoystick* Stick(Watched<touch::TouchJoystick>& slot, std::string_view name);
+    void Tap(Watched<touch::TouchButton>& slot, std::string_view touchButton);
     void ReleaseTaps();
     double Now() const;
     float Uniform(float low, float high);
@@ -100,6 +157,7 @@ class Autopilot {
     engine::Runtime& runtime_;
     std::mt19937 random_;
     std::string scene_;
+    Screen screen_ = Screen::Other;
     double sceneSince_ = 0.0;
     double nextActionAt_ = 0.0;
     int entranceStep_ = 0;
@@ -110,26 +168,28 @@ class Autopilot {
     bool missionsVisited_ = false;
 
     // Stage state.
+    StageSight sight_;
     std::vector<Waypoint> route_;
     size_t nextWaypoint_ = 0;
-    std::set<std::string> used_;
     bool walking_ = false;
     bool dodging_ = false;
     double dodgeUntil_ = 0.0;
     double nextDodgeAt_ = 0.0;
     double skillCheckPressAt_ = -1.0;
     bool inSkillCheck_ = false;
-    std::string targetZombie_;
+    double nextRecordAt_ = 0.0;
+    // The zombie aimed at; whether the last pick found one, and when to pick again.
+    engine::Ref<engine::GameObject> target_;
+    bool holdingTarget_ = false;
+    double retargetAt_ = 0.0;
     bool aimHead_ = false;
     double nextShotAt_ = 0.0;
-    std::vector<std::string> tapped_;
+    std::vector<engine::Ref<touch::TouchButton>> tapped_;
     double stuckSince_ = 0.0;
     glm::vec3 lastPosition_{0.0f};
 
+    // What the entrance and the menus are looked at by, asked at a player's pace.
     mutable std::map<std::string, engine::Ref<engine::GameObject>, std::less<>> found_;
-    mutable engine::Ref<ShootingEvent> encounter_;
-    mutable engine::Ref<GameTimeManager> timer_;
-    mutable engine::Ref<WeaponController> gun_;
 
     std::vector<StageRecord> stages_;
     int stagesFinished_ = 0;
