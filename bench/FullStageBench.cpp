@@ -1,19 +1,16 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "StageSetup.h"
 #include "app/Autopilot.h"
 #include "core/PlayerData.h"
 #include "encounters/SpawnManager.h"
 #include "platform/engine/FrameProfile.h"
 #include "platform/engine/Runtime.h"
-#include "platform/engine/Settings.h"
 #include "platform/framework/StateHandler.h"
 #include "platform/runner/ConsumableDatabase.h"
 
@@ -25,41 +22,6 @@ using Clock = std::chrono::steady_clock;
 // Twelve minutes at 60 frames a second: the stage's whole time budget.
 constexpr int kStageFrames = 12 * 60 * 60;
 constexpr double kStageSeconds = kStageFrames / 60.0;
-
-// The game's own settings, with the store and the saves in a scratch folder of the run. The
-// content is the source tree's, or the folder MIREWIND_CONTENT names (a copy held still while
-// the tree changes, say).
-engine::Settings StageSettings(const std::filesystem::path& scratch, bool profiled) {
-    engine::Settings s;
-    s.Load(std::filesystem::path(MIREWIND_SOURCE_DIR) / "config" / "settings.json");
-    const char* content = std::getenv("MIREWIND_CONTENT");
-    s.Set("content.folder", content && *content ? std::string(content)
-                                                : std::string(MIREWIND_SOURCE_DIR) + "/content");
-    s.Set("store.path", (scratch / "prefs.sqlite").string());
-    s.Set("saves.folder", (scratch / "saves").string());
-    s.Set("run.profile", profiled);
-    return s;
-}
-
-// A folder of the run's own, gone with it.
-class ScratchFolder {
-  public:
-    ScratchFolder()
-        : path_(std::filesystem::temp_directory_path() /
-                ("mirewind-stagebench-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // The main stage as the game opens it, played by the autopilot as `mirewind play` plays it:
 // through the touch controls and the interface's buttons, doors, pickups, the skill check, the

@@ -47,7 +47,7 @@ HudReading ReadHud(engine::Runtime& runtime) {
         hud.kills = encounter->killed;
         hud.souls = variables.GetLocalInt(ACUtil::STAGE_VAR_SOUL);
     }
-    hud.zombies = static_cast<int>(world.FindAllWithTag(SpawnManager::kZombieTag).size());
+    hud.zombies = static_cast<int>(world.CountWithTag(SpawnManager::kZombieTag));
     return hud;
 }
 

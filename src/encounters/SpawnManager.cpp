@@ -64,7 +64,7 @@ void SpawnManager::OnFrame() {
     const double now = runtime().GetTime().GameTime();
     if (!(now > timetemp + TimeSpawn))
         return;
-    const auto alive = runtime().GetWorld().FindAllWithTag(kZombieTag).size();
+    const size_t alive = runtime().GetWorld().CountWithTag(kZombieTag);
     if (static_cast<long long>(alive) >= EnemyInStageMax)
         return;
     timetemp = now;

@@ -59,8 +59,7 @@ void Spawner::OnFrame() {
         warnedNoTemplate = true;
         return;
     }
-    if (runtime().GetWorld().FindAllWithTag(zombie->Tag()).size() >=
-        static_cast<size_t>(ZombiesInStageMax))
+    if (runtime().GetWorld().CountWithTag(zombie->Tag()) >= static_cast<size_t>(ZombiesInStageMax))
         return;
     timetemp = now;
     const int spawned = ACUtil::GetLocalInt(ACUtil::STAGE_VAR_SPAWNED_ZOMBIES);

@@ -17,7 +17,8 @@ void Clock::OnFrame() {
     const int hour = stageNumber ? ACUtil::GetGlobalInt(ACUtil::GVAR_SELECTED_STAGE_NUMBER)
                                  : ACUtil::GetLocalInt(ACUtil::STAGE_VAR_HOUR);
     const int minute = stageNumber ? 0 : ACUtil::GetLocalInt(ACUtil::STAGE_VAR_MINUTE);
-    out->SetText(TextFormat::ClockTime(hour, minute));
+    drawn_.Draw(
+        *out, [hour, minute] { return TextFormat::ClockTime(hour, minute); }, hour, minute);
 }
 
 }  // namespace mirewind

@@ -3,6 +3,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/TextMemo.h"
 
 namespace mirewind {
 
@@ -17,6 +18,10 @@ class Clock : public engine::Component {
 
   protected:
     void OnFrame() override;
+
+  private:
+    // Drawn every frame, made again only when the hour or the minute has changed.
+    engine::TextMemo<int, int> drawn_;
 };
 
 }  // namespace mirewind

@@ -135,29 +135,43 @@ void GameTimeUI::OnFrame() {
 }
 
 void GameTimeUI::Redraw() {
-    engine::Text::SetText(timeText, TextFormat::Plain(life));
+    lifeDrawn_.Draw(
+        timeText, [this] { return TextFormat::Plain(life); }, life);
     if (engine::Image* gauge = baseLifeImage.Get())
         gauge->SetFillAmount(static_cast<float>(extraLife + life) / kLifeGaugeSpan);
-    engine::Text::SetText(exText, extraLife > 0 ? TextFormat::Plus(extraLife) : std::string());
+    extraLifeDrawn_.Draw(
+        exText, [this] { return extraLife > 0 ? TextFormat::Plus(extraLife) : std::string(); },
+        extraLife);
     if (isEntrance) {
-        engine::Text::SetText(
-            coinText, TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN)));
-        engine::Text::SetText(
-            premiumText, TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_PREMIUM)));
-        engine::Text::SetText(
-            ammoEntranceText,
-            TextFormat::Grouped(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO)));
-        engine::Text::SetText(
-            exLifeText, TextFormat::Plain(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_EX_LIFE)));
+        const int coin = ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN);
+        coinDrawn_.Draw(
+            coinText, [coin] { return TextFormat::Grouped(coin); }, coin);
+        const int premium = ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_PREMIUM);
+        premiumDrawn_.Draw(
+            premiumText, [premium] { return TextFormat::Grouped(premium); }, premium);
+        const int ammo = ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO);
+        ammoEntranceDrawn_.Draw(
+            ammoEntranceText, [ammo] { return TextFormat::Grouped(ammo); }, ammo);
+        const int exLife = ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_EX_LIFE);
+        exLifeDrawn_.Draw(
+            exLifeText, [exLife] { return TextFormat::Plain(exLife); }, exLife);
     } else {
-        engine::Text::SetText(ammoStageText,
-                              TextFormat::Ammo(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO)));
-        engine::Text::SetText(
-            soulText, isExStage() ? TextFormat::SoulOnExtraStage()
-                                  : TextFormat::Soul(ACUtil::GetLocalInt(ACUtil::STAGE_VAR_SOUL)));
+        const int ammo = ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO);
+        ammoStageDrawn_.Draw(
+            ammoStageText, [ammo] { return TextFormat::Ammo(ammo); }, ammo);
+        const bool extraStage = isExStage();
+        // The extra stage shows no souls, so the stage's count is not read there.
+        const int souls = extraStage ? 0 : ACUtil::GetLocalInt(ACUtil::STAGE_VAR_SOUL);
+        soulDrawn_.Draw(
+            soulText,
+            [extraStage, souls] {
+                return extraStage ? TextFormat::SoulOnExtraStage() : TextFormat::Soul(souls);
+            },
+            extraStage, souls);
     }
-    engine::Text::SetText(debugText,
-                          TextFormat::Plain(ACUtil::GetGlobalInt(SELECTED_STAGE_NUMBER)));
+    const int stage = ACUtil::GetGlobalInt(SELECTED_STAGE_NUMBER);
+    debugDrawn_.Draw(
+        debugText, [stage] { return TextFormat::Plain(stage); }, stage);
 }
 
 void GameTimeUI::InitBaseLife() {

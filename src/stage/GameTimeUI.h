@@ -7,6 +7,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/TextMemo.h"
 #include "platform/framework/Cutscene.h"
 
 namespace mirewind {
@@ -100,6 +101,18 @@ class GameTimeUI : public engine::Component {
     bool isGameOver = false;
     bool isUpdate = true;
     int killed = 0;
+
+    // The labels are redrawn every frame; their texts are made again only when what they show
+    // has changed.
+    engine::TextMemo<int> lifeDrawn_;
+    engine::TextMemo<int> extraLifeDrawn_;
+    engine::TextMemo<int> coinDrawn_;
+    engine::TextMemo<int> premiumDrawn_;
+    engine::TextMemo<int> ammoEntranceDrawn_;
+    engine::TextMemo<int> exLifeDrawn_;
+    engine::TextMemo<int> ammoStageDrawn_;
+    engine::TextMemo<bool, int> soulDrawn_;
+    engine::TextMemo<int> debugDrawn_;
 };
 
 }  // namespace mirewind

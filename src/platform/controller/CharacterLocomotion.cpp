@@ -66,23 +66,25 @@ void CharacterLocomotion::FollowRunButton(RunAbility* run) {
 }
 
 void CharacterLocomotion::UpdateAbilities() {
-    for (CharacterAbility* ability : Abilities()) {
-        if (!ability->Enabled())
-            continue;
-        if (!ability->IsActive()) {
-            if (ability->CanStartAbility())
-                ability->StartAbility();
-        } else if (ability->CanStopAbility()) {
-            ability->StopAbility();
+    gameObject().ForEachComponent<CharacterAbility>([](CharacterAbility& ability) {
+        if (!ability.Enabled())
+            return;
+        if (!ability.IsActive()) {
+            if (ability.CanStartAbility())
+                ability.StartAbility();
+        } else if (ability.CanStopAbility()) {
+            ability.StopAbility();
         }
-    }
+    });
 }
 
 bool CharacterLocomotion::MovementHeld() const {
-    for (const CharacterAbility* ability : Abilities())
-        if (ability->Enabled() && ability->IsActive() && !ability->UpdateMovement())
-            return true;
-    return false;
+    bool held = false;
+    gameObject().ForEachComponent<CharacterAbility>([&held](const CharacterAbility& ability) {
+        held = ability.Enabled() && ability.IsActive() && !ability.UpdateMovement();
+        return !held;
+    });
+    return held;
 }
 
 void CharacterLocomotion::Move(const RunAbility* run) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -86,6 +87,12 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     }
     template <typename T>
     std::vector<T*> GetComponents() const;
+    // Calls `visit` with each live component of type T, in component order, without gathering
+    // them first (no allocation, for per-frame use). The walk covers the components the object
+    // had when it began; one added meanwhile is left for the next walk. A visit that answers
+    // false ends the walk.
+    template <typename T, typename Visit>
+    void ForEachComponent(Visit&& visit) const;
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const {
         return static_cast<T*>(GetComponentInChildren(T::StaticType(), includeInactive));
@@ -146,6 +153,24 @@ std::vector<T*> GameObject::GetComponents() const {
     for (Component* c : GetComponents(T::StaticType()))
         out.push_back(static_cast<T*>(c));
     return out;
+}
+
+template <typename T, typename Visit>
+void GameObject::ForEachComponent(Visit&& visit) const {
+    const TypeInfo& type = T::StaticType();
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count && i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->IsDestroyed() || !c->Type().IsA(type))
+            continue;
+        T& component = *static_cast<T*>(c);
+        if constexpr (std::is_same_v<std::invoke_result_t<Visit&, T&>, bool>) {
+            if (!visit(component))
+                return;
+        } else {
+            visit(component);
+        }
+    }
 }
 
 template <typename T>

@@ -33,12 +33,14 @@ void Keyboard::Release(std::string_view key) {
 }
 
 void Keyboard::Sample() {
+    anyHeld_ = false;
     for (auto& [name, key] : keys_) {
         key.wentDown = key.pressedSinceSample;
         key.wentUp = key.releasedSinceSample;
         key.held = key.touched || key.wentDown;
         key.pressedSinceSample = false;
         key.releasedSinceSample = false;
+        anyHeld_ = anyHeld_ || key.held;
     }
 }
 

@@ -30,6 +30,8 @@ class Keyboard {
     bool GetKeyDown(std::string_view key) const;
     bool GetKeyUp(std::string_view key) const;
     bool AnyKeyDown() const;
+    // Whether GetKey answers true for any key in this frame.
+    bool AnyKeyHeld() const { return anyHeld_; }
 
   private:
     struct Key {
@@ -46,6 +48,7 @@ class Keyboard {
     Runtime& runtime_;
     int system_ = 0;
     std::map<std::string, Key, std::less<>> keys_;
+    bool anyHeld_ = false;
 };
 
 }  // namespace mirewind::engine

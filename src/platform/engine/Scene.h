@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 #include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 namespace mirewind::engine {
@@ -23,15 +22,22 @@ class Scene {
 
     template <typename T>
     T& Data() {
-        auto& slot = data_[std::type_index(typeid(T))];
-        if (!slot)
-            slot = std::make_shared<T>();
-        return *static_cast<T*>(slot.get());
+        if (T* found = FindData<T>())
+            return *found;
+        auto made = std::make_shared<T>();
+        T& data = *made;
+        data_.push_back({std::type_index(typeid(T)), std::move(made)});
+        return data;
     }
+    // Asked on every read of a scene's variables: a scene holds a few kinds of data at most,
+    // so they are looked for in a short list rather than hashed.
     template <typename T>
     T* FindData() const {
-        auto it = data_.find(std::type_index(typeid(T)));
-        return it == data_.end() ? nullptr : static_cast<T*>(it->second.get());
+        const std::type_index type(typeid(T));
+        for (const DataSlot& slot : data_)
+            if (slot.type == type)
+                return static_cast<T*>(slot.data.get());
+        return nullptr;
     }
 
   private:
@@ -40,7 +46,11 @@ class Scene {
 
     std::string name_;
     std::vector<std::shared_ptr<GameObject>> roots_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> data_;
+    struct DataSlot {
+        std::type_index type;
+        std::shared_ptr<void> data;
+    };
+    std::vector<DataSlot> data_;
 };
 
 }  // namespace mirewind::engine

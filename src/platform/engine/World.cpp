@@ -546,7 +546,7 @@ GameObject* World::Find(std::string_view name) const {
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-    auto it = tags_.find(std::string(tag));
+    auto it = tags_.find(tag);
     if (it == tags_.end())
         return nullptr;
     for (GameObject* o : it->second)
@@ -557,13 +557,24 @@ GameObject* World::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    auto it = tags_.find(std::string(tag));
+    auto it = tags_.find(tag);
     if (it == tags_.end())
         return out;
     for (GameObject* o : it->second)
         if (o->activeInHierarchy_ && !o->destroyed_)
             out.push_back(o);
     return out;
+}
+
+size_t World::CountWithTag(std::string_view tag) const {
+    auto it = tags_.find(tag);
+    if (it == tags_.end())
+        return 0;
+    size_t count = 0;
+    for (const GameObject* o : it->second)
+        if (o->activeInHierarchy_ && !o->destroyed_)
+            ++count;
+    return count;
 }
 
 Component* World::FindComponent(const TypeInfo& type, bool includeInactive) const {

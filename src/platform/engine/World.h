@@ -66,6 +66,8 @@ class World {
     GameObject* FindWithTag(std::string_view tag) const;
     // The active objects with the tag; a copy, so the caller may destroy or retag them.
     std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    // How many FindAllWithTag would answer, without gathering them.
+    size_t CountWithTag(std::string_view tag) const;
     Component* FindComponent(const TypeInfo& type, bool includeInactive = false) const;
     std::vector<Component*> FindComponents(const TypeInfo& type,
                                            bool includeInactive = false) const;
@@ -125,7 +127,12 @@ class World {
     Runtime& runtime_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> kept_;
-    std::unordered_map<std::string, std::vector<GameObject*>> tags_;
+    // Looked up by a view of the tag: asking makes no string.
+    struct TagHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view tag) const { return std::hash<std::string_view>{}(tag); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> tags_;
     // While a scene closes, its objects leave the scene's roots and the tag index in one pass
     // at the end instead of one search each, which would make closing quadratic.
     Scene* closing_ = nullptr;

@@ -390,31 +390,34 @@ void ActionRunner::RunDetached() {
     if (detached_.empty())
         return;
     const double now = Now();
-    auto pending = std::move(detached_);
-    detached_.clear();
-    std::vector<Background> still;
-    for (auto& b : pending) {
+    // Steps detached while these run join after those that wait on.
+    std::swap(detachedRunning_, detached_);
+    detachedKept_.clear();
+    for (auto& b : detachedRunning_) {
         // A cutscene's steps go with its object.
         if (b.fromCutscene && !b.cutscene)
             continue;
         if (now + kTimeEpsilon < b.resumeAt) {
-            still.push_back(std::move(b));
+            detachedKept_.push_back(std::move(b));
             continue;
         }
         const float wait = b.step->Run();
         if (wait > 0.0f) {
             b.resumeAt = now + wait;
-            still.push_back(std::move(b));
+            detachedKept_.push_back(std::move(b));
         }
     }
     for (auto& b : detached_)
-        still.push_back(std::move(b));
-    detached_ = std::move(still);
+        detachedKept_.push_back(std::move(b));
+    detached_.clear();
+    std::swap(detached_, detachedKept_);
+    detachedRunning_.clear();
 }
 
 void ActionRunner::Update() {
-    const auto snapshot = runs_;
-    for (const auto& run : snapshot) {
+    // The runs a step starts meanwhile wait for the next frame.
+    updating_.assign(runs_.begin(), runs_.end());
+    for (const auto& run : updating_) {
         if (run->finished)
             continue;
         if (run->fromCutscene && !run->cutscene) {
@@ -424,6 +427,7 @@ void ActionRunner::Update() {
         RunBackground(*run);
         Advance(*run);
     }
+    updating_.clear();
     RunDetached();
     runs_.erase(std::remove_if(runs_.begin(), runs_.end(),
                                [](const std::shared_ptr<ListRun>& r) { return r->finished; }),

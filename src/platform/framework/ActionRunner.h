@@ -128,6 +128,11 @@ class ActionRunner {
     int system_ = 0;
     std::vector<std::shared_ptr<ListRun>> runs_;
     std::vector<Background> detached_;
+    // Scratch of the frame's update, kept for its room: the runs the update began with, and the
+    // detached steps being run and those that wait on.
+    std::vector<std::shared_ptr<ListRun>> updating_;
+    std::vector<Background> detachedRunning_;
+    std::vector<Background> detachedKept_;
     RunId nextId_ = 1;
     int depth_ = 0;
 };

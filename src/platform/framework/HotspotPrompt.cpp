@@ -37,7 +37,9 @@ void HotspotPrompt::OnFrame() {
 }
 
 void HotspotPrompt::Offer(Hotspot* hotspot) {
-    offered_ = hotspot ? engine::Ref<Hotspot>(hotspot) : engine::Ref<Hotspot>();
+    // Mostly the same one as in the last frame, or none again: the handle is kept then.
+    if (offered_.Get() != hotspot)
+        offered_ = hotspot ? engine::Ref<Hotspot>(hotspot) : engine::Ref<Hotspot>();
     engine::Button* shownButton = button.Get();
     if (!shownButton)
         return;

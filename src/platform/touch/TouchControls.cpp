@@ -39,13 +39,11 @@ void TouchControls::Add(TouchJoystick& stick) {
 }
 
 void TouchControls::Remove(const TouchButton& button) {
-    std::erase_if(buttons_,
-                  [&](const engine::Ref<TouchButton>& b) { return !b || b.Get() == &button; });
+    std::erase_if(buttons_, [&](const auto& b) { return !b || b.Get() == &button; });
 }
 
 void TouchControls::Remove(const TouchJoystick& stick) {
-    std::erase_if(sticks_,
-                  [&](const engine::Ref<TouchJoystick>& s) { return !s || s.Get() == &stick; });
+    std::erase_if(sticks_, [&](const auto& s) { return !s || s.Get() == &stick; });
 }
 
 void TouchControls::Adopt(TouchInputHub& hub) {
@@ -69,8 +67,8 @@ void TouchControls::EnsureHub() {
 }
 
 void TouchControls::Sample() {
-    std::erase_if(buttons_, [](const engine::Ref<TouchButton>& b) { return !b; });
-    std::erase_if(sticks_, [](const engine::Ref<TouchJoystick>& s) { return !s; });
+    std::erase_if(buttons_, [](const auto& b) { return !b; });
+    std::erase_if(sticks_, [](const auto& s) { return !s; });
     if (TouchInputHub* hub = hub_.Get(); hub && hub->IsActiveAndEnabled())
         hub->ApplyKeyboard(*this);
     for (const auto& button : buttons_)
@@ -90,20 +88,26 @@ void TouchControls::WarnOnce(std::set<std::string, std::less<>>& warned, std::st
 }
 
 // Menus may carry buttons of the same name (the skill check has its own "Action"): the one a
-// finger can use now comes first.
+// finger can use now comes first, then one that is on, then the first of the name.
 TouchButton* TouchControls::FindButton(std::string_view name) {
-    std::vector<TouchButton*> named = ButtonsNamed(name);
-    if (named.empty()) {
+    TouchButton* first = nullptr;
+    TouchButton* enabled = nullptr;
+    size_t at = 0;
+    while (TouchButton* b = NextButtonNamed(name, at)) {
+        if (!first)
+            first = b;
+        if (b->IsActiveAndEnabled()) {
+            if (b->IsVisible())
+                return b;
+            if (!enabled)
+                enabled = b;
+        }
+    }
+    if (!first) {
         WarnOnce(warned_, "button", name);
         return nullptr;
     }
-    for (TouchButton* b : named)
-        if (b->IsActiveAndEnabled() && b->IsVisible())
-            return b;
-    for (TouchButton* b : named)
-        if (b->IsActiveAndEnabled())
-            return b;
-    return named.front();
+    return enabled ? enabled : first;
 }
 
 // Asked many times a frame: the buttons are walked in place rather than gathered first.
@@ -162,8 +166,9 @@ float TouchControls::GetAxis(std::string_view name) {
 }
 
 bool TouchControls::IsControlVisible(std::string_view name) {
-    if (auto named = ButtonsNamed(name); !named.empty())
-        return named.front()->IsVisible();
+    size_t at = 0;
+    if (TouchButton* b = NextButtonNamed(name, at))
+        return b->IsVisible();
     if (TouchJoystick* s = FindJoystick(name))
         return s->IsVisible();
     for (const auto& button : buttons_)
@@ -175,7 +180,8 @@ bool TouchControls::IsControlVisible(std::string_view name) {
 
 void TouchControls::SetControlVisible(std::string_view name, bool shown) {
     bool found = false;
-    for (TouchButton* b : ButtonsNamed(name)) {
+    size_t at = 0;
+    while (TouchButton* b = NextButtonNamed(name, at)) {
         b->SetVisible(shown);
         found = true;
     }
@@ -194,20 +200,13 @@ void TouchControls::SetControlVisible(std::string_view name, bool shown) {
     WarnOnce(warnedControls_, "control", name);
 }
 
-std::vector<TouchButton*> TouchControls::ButtonsNamed(std::string_view name) const {
-    std::vector<TouchButton*> out;
-    for (const auto& button : buttons_)
-        if (TouchButton* b = button.Get(); b && b->Name() == name)
-            out.push_back(b);
-    return out;
-}
-
-std::vector<TouchJoystick*> TouchControls::Joysticks() const {
-    std::vector<TouchJoystick*> out;
-    for (const auto& stick : sticks_)
-        if (TouchJoystick* s = stick.Get())
-            out.push_back(s);
-    return out;
+TouchButton* TouchControls::NextButtonNamed(std::string_view name, size_t& at) const {
+    while (at < buttons_.size()) {
+        TouchButton* b = buttons_[at++].Get();
+        if (b && b->Name() == name)
+            return b;
+    }
+    return nullptr;
 }
 
 }  // namespace mirewind::touch

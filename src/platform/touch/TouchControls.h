@@ -69,8 +69,9 @@ class TouchControls {
     // Whether any active, enabled button of that name passes the test.
     template <typename Test>
     bool AnyAnswering(std::string_view name, Test test);
-    std::vector<TouchButton*> ButtonsNamed(std::string_view name) const;
-    std::vector<TouchJoystick*> Joysticks() const;
+    // The buttons of that name one by one, walked in place (these are asked every frame, so
+    // they gather nothing): `at` starts at 0; nullptr after the last.
+    TouchButton* NextButtonNamed(std::string_view name, size_t& at) const;
     void WarnOnce(std::set<std::string, std::less<>>& warned, std::string_view what,
                   std::string_view name);
 

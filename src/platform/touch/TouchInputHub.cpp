@@ -65,8 +65,13 @@ void TouchInputHub::ApplyKeyboard(TouchControls& controls) {
         return;
     }
     const auto& keys = runtime().Service<engine::Keyboard>();
+    const bool anyHeld = keys.AnyKeyHeld();
+    if (!anyHeld && keysIdle_)
+        return;
+    keysIdle_ = !anyHeld;
     const TableControls& table = TableControls::Get();
     buttonsDown_.assign(table.buttons.size(), false);
+    held_.resize(table.buttons.size(), false);
     axisValues_.assign(table.axes.size(), 0.0f);
     for (const KeyBinding& binding : KeyboardBindings::Table()) {
         if (!keys.GetKey(binding.key))
@@ -82,13 +87,11 @@ void TouchInputHub::ApplyKeyboard(TouchControls& controls) {
     for (size_t i = 0; i < table.buttons.size(); ++i) {
         const std::string_view name = table.buttons[i];
         const bool down = buttonsDown_[i];
-        auto it = held_.find(name);
-        if (it == held_.end())
-            it = held_.emplace(std::string(name), false).first;
-        if (down == it->second)
+        if (down == held_[i])
             continue;
-        it->second = down;
-        for (TouchButton* button : controls.ButtonsNamed(name)) {
+        held_[i] = down;
+        size_t at = 0;
+        while (TouchButton* button = controls.NextButtonNamed(name, at)) {
             if (down)
                 button->Press();
             else
@@ -106,15 +109,18 @@ void TouchInputHub::ApplyKeyboard(TouchControls& controls) {
 }
 
 void TouchInputHub::LetGoOfKeys(TouchControls& controls) {
-    for (auto& [name, down] : held_) {
-        if (!down)
+    const TableControls& table = TableControls::Get();
+    for (size_t i = 0; i < held_.size(); ++i) {
+        if (!held_[i])
             continue;
-        down = false;
-        for (TouchButton* button : controls.ButtonsNamed(name))
+        held_[i] = false;
+        size_t at = 0;
+        while (TouchButton* button = controls.NextButtonNamed(table.buttons[i], at))
             button->Release();
     }
-    for (TouchJoystick* stick : controls.Joysticks())
-        stick->SetKeyInput(glm::vec2(0.0f));
+    for (const auto& stick : controls.sticks_)
+        if (TouchJoystick* s = stick.Get())
+            s->SetKeyInput(glm::vec2(0.0f));
 }
 
 }  // namespace mirewind::touch

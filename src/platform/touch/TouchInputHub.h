@@ -1,7 +1,5 @@
 #pragma once
 
-#include <map>
-#include <string>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -30,8 +28,12 @@ class TouchInputHub : public engine::Component {
     void ApplyKeyboard(TouchControls& controls);
     void LetGoOfKeys(TouchControls& controls);
 
-    // Button names the keyboard holds down.
-    std::map<std::string, bool, std::less<>> held_;
+    // Whether the keyboard holds each of the key table's buttons down (empty until the first
+    // frame the keyboard is read).
+    std::vector<bool> held_;
+    // Set once the keyboard has been read with no key held: then every stick's key input is 0
+    // and no button is held by a key, so a frame that holds no key either changes nothing.
+    bool keysIdle_ = false;
     // The frame's reading of the keys, by the key table's buttons and axes; kept to be reused.
     std::vector<bool> buttonsDown_;
     std::vector<float> axisValues_;

@@ -71,6 +71,20 @@ TEST_F(FindTest, ByTagFindsActiveObjectsOnly) {
               (std::vector<std::string>{"Candle", "Lamp", "Torch"}));
 }
 
+TEST_F(FindTest, CountingByTagAgreesWithTheSearch) {
+    EXPECT_EQ(world.CountWithTag("Light"), 2u) << "the inactive torch is not counted";
+    EXPECT_EQ(world.CountWithTag("Nothing"), 0u);
+    world.ActiveScene()->Roots()[2]->SetActive(true);
+    EXPECT_EQ(world.CountWithTag("Light"), 3u);
+    world.DestroyImmediate(*world.Find("Lamp"));
+    EXPECT_EQ(world.CountWithTag("Light"), 2u);
+    // A tag too long to sit inside a short string is found by its view as well.
+    const std::string longTag = "A tag of well over fifteen characters";
+    world.Find("Candle")->SetTag(longTag);
+    EXPECT_EQ(world.CountWithTag(std::string_view(longTag)), 1u);
+    EXPECT_EQ(world.FindWithTag(std::string_view(longTag)), world.Find("Candle"));
+}
+
 TEST_F(FindTest, TagChangesAndDestructionUpdateTheIndex) {
     GameObject* lamp = world.Find("Lamp");
     lamp->SetTag("Broken");
@@ -120,6 +134,41 @@ TEST_F(FindTest, ByComponentTypeIncludingDerivedTypes) {
 
     ASSERT_TRUE(rt.Scenes().LoadNow("Yard"));
     EXPECT_EQ(world.FindComponent<TestFindLamp>()->gameObject().Name(), "Player");
+}
+
+TEST_F(FindTest, WalkingAnObjectsComponentsInPlace) {
+    GameObject& shrine = world.CreateObject("Shrine");
+    auto& plain = shrine.AddComponent<TestFindLamp>();
+    auto& flicker = shrine.AddComponent<TestFindFlickerLamp>();
+    auto& last = shrine.AddComponent<TestFindLamp>();
+
+    std::vector<Component*> seen;
+    shrine.ForEachComponent<TestFindLamp>([&](TestFindLamp& lamp) {
+        seen.push_back(&lamp);
+        // Added during the walk: left for the next one.
+        if (seen.size() == 1)
+            shrine.AddComponent<TestFindLamp>();
+    });
+    EXPECT_EQ(seen, (std::vector<Component*>{&plain, &flicker, &last})) << "derived types too";
+
+    seen.clear();
+    shrine.ForEachComponent<TestFindFlickerLamp>(
+        [&](TestFindFlickerLamp& f) { seen.push_back(&f); });
+    EXPECT_EQ(seen, (std::vector<Component*>{&flicker}));
+
+    // A visit that answers false ends the walk.
+    seen.clear();
+    shrine.ForEachComponent<TestFindLamp>([&](TestFindLamp& lamp) {
+        seen.push_back(&lamp);
+        return &lamp != &flicker;
+    });
+    EXPECT_EQ(seen, (std::vector<Component*>{&plain, &flicker}));
+
+    world.DestroyImmediate(flicker);
+    seen.clear();
+    shrine.ForEachComponent<TestFindLamp>([&](TestFindLamp& lamp) { seen.push_back(&lamp); });
+    EXPECT_EQ(seen.size(), 3u) << "a destroyed component is left out";
+    EXPECT_EQ(seen.front(), &plain);
 }
 
 }  // namespace

@@ -23,12 +23,14 @@ TEST_F(KeyboardTest, AKeyGoesDownForTheFrameAfterItsPressAndIsHeldUntilLetGo) {
     EXPECT_FALSE(keys.GetKeyDown("space")) << "only in the frame it went down";
     EXPECT_FALSE(keys.AnyKeyDown());
     EXPECT_TRUE(keys.GetKey("space"));
+    EXPECT_TRUE(keys.AnyKeyHeld());
     keys.Press("space");
     rt.Step();
     EXPECT_FALSE(keys.GetKeyDown("space")) << "a held key does not go down again";
     keys.Release("space");
     rt.Step();
     EXPECT_FALSE(keys.GetKey("space"));
+    EXPECT_FALSE(keys.AnyKeyHeld());
     EXPECT_TRUE(keys.GetKeyUp("space"));
     rt.Step();
     EXPECT_FALSE(keys.GetKeyUp("space"));
@@ -40,6 +42,7 @@ TEST_F(KeyboardTest, ATapWithinOneFrameStillGoesDownAndOtherKeysStayUp) {
     keys.Release("b");
     rt.Step();
     EXPECT_TRUE(keys.GetKeyDown("a"));
+    EXPECT_TRUE(keys.AnyKeyHeld()) << "a tap is held for the frame it goes down";
     EXPECT_TRUE(keys.GetKeyUp("a"));
     EXPECT_FALSE(keys.GetKeyDown("b"));
     EXPECT_FALSE(keys.GetKeyUp("b")) << "a key never pressed is not let go";

@@ -283,10 +283,12 @@ void Animator::RunPass() {
         passed_[static_cast<size_t>(layer)] = true;
         passLayer_ = layer;
         // A hook may add or remove components; the pass covers those the object had.
-        const auto components = gameObject().Components();
-        for (const auto& c : components)
+        const auto& components = gameObject().Components();
+        passComponents_.assign(components.begin(), components.end());
+        for (const auto& c : passComponents_)
             if (c.get() != this && c->IsActiveAndEnabled())
                 c->OnAnimatorPass(layer);
+        passComponents_.clear();
         passLayer_ = -1;
         // A hook that swapped the controller ends the pass: the layers left belong to the old one.
         if (bound_ != controller || runtimeAnimatorController != controller)

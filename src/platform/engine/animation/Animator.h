@@ -102,6 +102,8 @@ class Animator : public Component {
     mutable std::vector<AnimatorIK> passes_;
     mutable std::vector<bool> passed_;
     mutable std::set<std::string, std::less<>> warned_;
+    // The object's components for one layer's pass, kept between passes for its room only.
+    std::vector<std::shared_ptr<Component>> passComponents_;
     int passLayer_ = -1;
     int lastLayer_ = -1;
 };

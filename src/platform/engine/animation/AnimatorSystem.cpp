@@ -24,10 +24,11 @@ void AnimatorSystem::Remove(const Animator& animator) {
 void AnimatorSystem::RunPasses() {
     std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
     // A pass may create or destroy animators; this frame's passes are those it began with.
-    const auto animators = animators_;
-    for (const auto& animator : animators)
+    passing_.assign(animators_.begin(), animators_.end());
+    for (const auto& animator : passing_)
         if (Animator* a = animator.Get(); a && a->IsActiveAndEnabled())
             a->RunPass();
+    passing_.clear();
 }
 
 }  // namespace mirewind::engine

@@ -27,6 +27,9 @@ class AnimatorSystem {
     Runtime& runtime_;
     int system_ = 0;
     std::vector<Ref<Animator>> animators_;
+    // The frame's passes run over a copy of animators_, kept so its room is not made again
+    // each frame.
+    std::vector<Ref<Animator>> passing_;
 };
 
 }  // namespace mirewind::engine
