@@ -23,10 +23,13 @@ class BuildContext : public rcContext {
   public:
     BuildContext() : rcContext(true) {}
 
+    bool logged = false;
+
   protected:
     void doLog(const rcLogCategory category, const char* msg, const int len) override {
         if (category == RC_LOG_PROGRESS)
             return;
+        logged = true;
         const std::string text(msg, static_cast<size_t>(len > 0 ? len : 0));
         if (category == RC_LOG_ERROR)
             Log::Error("navigation: {}", text);
@@ -214,6 +217,7 @@ std::unique_ptr<NavMesh> NavMesh::Build(const Input& input, const NavMeshBuildSe
     mesh->filter_.setIncludeFlags(kWalkableFlag);
     mesh->filter_.setExcludeFlags(0);
     mesh->polygonCount_ = polys->npolys;
+    mesh->buildLogged_ = ctx.logged;
     return mesh;
 }
 
@@ -240,13 +244,20 @@ std::optional<NavMeshPoint> NavMesh::FindNearest(const glm::vec3& point,
 
 NavMeshPath NavMesh::FindPath(const NavMeshPoint& from, const NavMeshPoint& to) const {
     NavMeshPath path;
+    FindPath(from, to, path);
+    return path;
+}
+
+void NavMesh::FindPath(const NavMeshPoint& from, const NavMeshPoint& to, NavMeshPath& path) const {
+    path.corners.clear();
+    path.status = NavMeshPathStatus::Invalid;
     std::array<dtPolyRef, kMaxPathPolygons> corridor;
     int count = 0;
     const dtStatus status = query_->findPath(
         from.polygon, to.polygon, glm::value_ptr(from.position), glm::value_ptr(to.position),
         &filter_, corridor.data(), &count, kMaxPathPolygons);
     if (dtStatusFailed(status) || count == 0)
-        return path;
+        return;
     glm::vec3 end = to.position;
     const bool reached = corridor[static_cast<size_t>(count - 1)] == to.polygon;
     if (!reached) {
@@ -262,13 +273,12 @@ NavMeshPath NavMesh::FindPath(const NavMeshPoint& from, const NavMeshPoint& to) 
                                                 corridor.data(), count, straight.data(), nullptr,
                                                 nullptr, &corners, kMaxCorners)) ||
         corners == 0)
-        return path;
+        return;
     for (int i = 0; i < corners; ++i)
         path.corners.push_back(glm::make_vec3(&straight[static_cast<size_t>(i) * 3]));
     path.status = reached && !dtStatusDetail(status, DT_BUFFER_TOO_SMALL)
                       ? NavMeshPathStatus::Complete
                       : NavMeshPathStatus::Partial;
-    return path;
 }
 
 NavMeshPoint NavMesh::MoveAlongSurface(const NavMeshPoint& from, const glm::vec3& to) const {

@@ -43,12 +43,16 @@ class NavMesh {
                                             const glm::vec3& halfExtents) const;
     // The shortest path over the mesh; partial when `to` cannot be reached from `from`.
     NavMeshPath FindPath(const NavMeshPoint& from, const NavMeshPoint& to) const;
+    // The same into `path`, whose corners keep their storage for the next path.
+    void FindPath(const NavMeshPoint& from, const NavMeshPoint& to, NavMeshPath& path) const;
     // From `from` towards `to` over the surface, stopping at the mesh's border; the height is
     // the surface's.
     NavMeshPoint MoveAlongSurface(const NavMeshPoint& from, const glm::vec3& to) const;
 
     int PolygonCount() const { return polygonCount_; }
     const NavMeshBuildSettings& BuildSettings() const { return settings_; }
+    // Whether building it logged a warning or an error.
+    bool BuildLogged() const { return buildLogged_; }
 
   private:
     NavMesh() = default;
@@ -63,6 +67,7 @@ class NavMesh {
     std::unique_ptr<dtNavMeshQuery, Free> query_;
     dtQueryFilter filter_;
     int polygonCount_ = 0;
+    bool buildLogged_ = false;
     // The last nearest-point query and its answer: a crowd that pursues one target asks the
     // same question once per agent each frame, and the mesh never changes.
     struct Nearest {

@@ -96,10 +96,13 @@ bool NavMeshAgent::IsOnNavMesh() {
 void NavMeshAgent::Plan(const NavMesh& mesh) {
     replan_ = false;
     if (destination_.polygon == 0) {
-        path_ = {};
+        path_.corners.clear();
+        path_.status = NavMeshPathStatus::Invalid;
         return;
     }
-    path_ = mesh.FindPath(point_, destination_);
+    // Into the path the agent has, so that a pursuer planning again every frame reuses its
+    // storage.
+    mesh.FindPath(point_, destination_, path_);
     if (!path_.corners.empty())
         path_.corners.erase(path_.corners.begin());
 }

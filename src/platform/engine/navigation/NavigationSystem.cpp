@@ -1,6 +1,7 @@
 #include "platform/engine/navigation/NavigationSystem.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/engine/Runtime.h"
 #include "platform/engine/navigation/NavMeshAgent.h"
@@ -22,10 +23,22 @@ NavigationSystem& NavigationSystem::Get() {
     return Runtime::Current().Service<NavigationSystem>();
 }
 
+namespace {
+
+// The same input, to the bit: a build from it gives the same mesh.
+bool SameInput(const NavMesh::Input& a, const NavMesh::Input& b) {
+    return a.vertices.size() == b.vertices.size() &&
+           (a.vertices.empty() || std::memcmp(a.vertices.data(), b.vertices.data(),
+                                              a.vertices.size() * sizeof(glm::vec3)) == 0) &&
+           a.triangles == b.triangles && a.walkable == b.walkable;
+}
+
+}  // namespace
+
 const NavMesh* NavigationSystem::Mesh() {
     if (dirty_)
         Rebuild();
-    return mesh_.get();
+    return mesh_;
 }
 
 void NavigationSystem::Rebuild() {
@@ -36,9 +49,22 @@ void NavigationSystem::Rebuild() {
         geometry->CollectTriangles(input.vertices, input.triangles);
         input.walkable.resize(input.triangles.size() / 3, geometry->walkable);
     }
-    mesh_.reset();
-    if (!input.triangles.empty())
-        mesh_ = NavMesh::Build(input, settings_);
+    mesh_ = nullptr;
+    if (input.triangles.empty())
+        return;
+    // Agents still find their places again (the generation moved on), as on a fresh mesh; its
+    // polygons are the ones a new build would number alike.
+    if (built_ && SameInput(input, builtFrom_)) {
+        mesh_ = built_.get();
+        return;
+    }
+    built_.reset();
+    builtFrom_ = {};
+    built_ = NavMesh::Build(input, settings_);
+    mesh_ = built_.get();
+    // A build that logged is not taken again: the same geometry builds anew, and says so again.
+    if (built_ && !built_->BuildLogged())
+        builtFrom_ = std::move(input);
 }
 
 glm::vec3 NavigationSystem::AgentSearchExtents() const {
@@ -81,10 +107,11 @@ void NavigationSystem::MoveAgents() {
     std::erase_if(agents_, [](const Ref<NavMeshAgent>& a) { return !a; });
     const float dt = runtime_.GetTime().DeltaTime();
     // An agent's move may create or destroy others; the pass covers the agents it began with.
-    const auto agents = agents_;
-    for (const auto& agent : agents)
+    moving_.assign(agents_.begin(), agents_.end());
+    for (const auto& agent : moving_)
         if (NavMeshAgent* a = agent.Get(); a && a->IsActiveAndEnabled())
             a->Move(dt);
+    moving_.clear();
 }
 
 }  // namespace mirewind::engine

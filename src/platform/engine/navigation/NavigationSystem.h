@@ -58,10 +58,18 @@ class NavigationSystem {
     Runtime& runtime_;
     NavMeshBuildSettings settings_;
     int system_ = 0;
-    std::unique_ptr<NavMesh> mesh_;
+    // The last mesh built and the geometry it was built from, kept while other geometry or none
+    // is in the world: a scene opened again (a stage played once more) brings the same geometry
+    // back, and the same geometry builds the same mesh.
+    std::unique_ptr<NavMesh> built_;
+    NavMesh::Input builtFrom_;
+    // The mesh of the geometry in the world now: built_, or nullptr.
+    const NavMesh* mesh_ = nullptr;
     bool dirty_ = true;
     int generation_ = 0;
     std::vector<Ref<NavMeshAgent>> agents_;
+    // The agents of the move pass running now, kept between frames for its storage.
+    std::vector<Ref<NavMeshAgent>> moving_;
 };
 
 }  // namespace mirewind::engine

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,14 @@ class Collider : public Component {
     friend class Rigidbody;
 
     void Leave();
+    // Whether `params` are the fields the shape was built from. Mostly they are the very same
+    // bits, which are the same values unless one is not a number (which equals nothing, itself
+    // included: such fields count as changed every time).
+    bool BuiltFrom(const ShapeParams& params) const {
+        if (builtComparable_ && std::memcmp(&params, &builtParams_, sizeof params) == 0)
+            return true;
+        return params == builtParams_;
+    }
     // The resistance to turning about the object's axes for `mass`; false without a shape.
     bool LocalInertia(float mass, glm::vec3& out) const;
 
@@ -69,8 +78,13 @@ class Collider : public Component {
     bool inBullet_ = false;
     bool built_ = false;
     ShapeParams builtParams_;
+    // Whether builtParams_ equals itself: a value that is not a number equals nothing.
+    bool builtComparable_ = false;
     glm::vec3 builtScale_{1.0f};
     glm::vec3 offset_{0.0f};
+    // The shape's box in the world at its last update, as Bullet's tests of it ask for it.
+    glm::vec3 boundsLow_{0.0f};
+    glm::vec3 boundsHigh_{0.0f};
     std::uint64_t syncedStamp_ = 0;
     std::uint64_t serial_ = 0;
     size_t slot_ = 0;

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/physics/Collider.h"
+#include "platform/engine/physics/QuickContact.h"
 #include "platform/engine/physics/Rigidbody.h"
 
 namespace mirewind::engine {
@@ -59,6 +61,17 @@ struct NearestHit : btCollisionWorld::ClosestRayResultCallback {
 // Up to this many changed colliders, a trigger that has not changed tests them one by one;
 // past it (a crowd on the move), asking Bullet's tree for what is near is cheaper.
 constexpr size_t kFewMoved = 64;
+// Up to this many colliders in all, a trigger that has changed looks through every box rather
+// than walk Bullet's tree for those near it.
+constexpr size_t kFewColliders = 64;
+
+// Whether two boxes meet, as Bullet's test of two boxes has it (a coordinate that is not a number
+// keeps them meeting).
+bool BoxesMeet(const glm::vec3& lowA, const glm::vec3& highA, const glm::vec3& lowB,
+               const glm::vec3& highB) {
+    return !(lowA.x > highB.x || highA.x < lowB.x || lowA.y > highB.y || highA.y < lowB.y ||
+             lowA.z > highB.z || highA.z < lowB.z);
+}
 
 bool Live(const Collider& c) {
     return !c.IsDestroyed() && c.InWorld();
@@ -66,32 +79,12 @@ bool Live(const Collider& c) {
 
 }  // namespace
 
-// Every collider of another object that touches or overlaps one collider. The object's own
-// colliders would only be dropped afterwards; leaving them out here spares their contact
-// test, and a character's body always fills its own trigger. A collider that has not changed
-// since the trigger's last test, while the trigger has not either, touches it as it did then:
-// Bullet's contact test is a function of the two shapes and places alone.
+// Collects what one trigger touches: the colliders that Bullet's contact tests report at a
+// distance of 0 or less, and those the quick test finds touching.
 struct PhysicsSystem::Touching : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self = nullptr;
-    const GameObject* owner = nullptr;
-    // The trigger's last test, or 0 to test every pair.
-    std::uint64_t testedAt = 0;
-    const std::vector<const btCollisionObject*>* before = nullptr;
-    mutable std::vector<const btCollisionObject*> found;
+    std::vector<const btCollisionObject*>* found = nullptr;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (proxy->m_clientObject == self)
-            return false;
-        const Collider* c = ColliderOf(proxy);
-        if (!c || &c->gameObject() == owner)
-            return false;
-        if (c->changedAt_ > testedAt)
-            return true;
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (std::find(before->begin(), before->end(), object) != before->end())
-            Add(object);
-        return false;
-    }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
         if (point.getDistance() > 0)
@@ -99,11 +92,9 @@ struct PhysicsSystem::Touching : btCollisionWorld::ContactResultCallback {
         Add(a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject());
         return 0;
     }
-
-  private:
     void Add(const btCollisionObject* other) const {
-        if (std::find(found.begin(), found.end(), other) == found.end())
-            found.push_back(other);
+        if (std::find(found->begin(), found->end(), other) == found->end())
+            found->push_back(other);
     }
 };
 
@@ -113,8 +104,17 @@ struct PhysicsSystem::Bullet {
     btDbvtBroadphase broadphase;
     NoPairs noPairs;
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+    // The nodes still to visit in a walk of the broadphase's trees, kept between walks so that
+    // they allocate nothing.
+    std::vector<const btDbvtNode*> walk;
 
-    Bullet() { broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&noPairs); }
+    Bullet() {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&noPairs);
+        // Nor need the trees look for new pairs whenever a box moves: that search waits for a
+        // pair pass, which never comes.
+        broadphase.m_deferedcollide = true;
+        walk.reserve(64);
+    }
 };
 
 PhysicsSystem::PhysicsSystem(Runtime& runtime)
@@ -154,6 +154,7 @@ void PhysicsSystem::Add(Collider& c) {
         c.object_->setUserPointer(&c);
     }
     colliders_.push_back(&c);
+    boxes_.push_back(kNoBox);
 }
 
 void PhysicsSystem::Remove(Collider& c) {
@@ -167,6 +168,8 @@ void PhysicsSystem::Remove(Collider& c) {
     colliders_[c.slot_] = colliders_.back();
     colliders_[c.slot_]->slot_ = c.slot_;
     colliders_.pop_back();
+    boxes_[c.slot_] = boxes_.back();
+    boxes_.pop_back();
     // Coming back later is a new overlap, even at the same place.
     std::erase_if(overlaps_, [&](const auto& key) {
         return key.first == c.serial_ || key.second == c.serial_;
@@ -190,14 +193,8 @@ void PhysicsSystem::Remove(Rigidbody& body) {
     bodies_.pop_back();
 }
 
-void PhysicsSystem::Sync(Collider& c) {
-    const Transform& t = c.transform();
-    std::uint64_t stamp = 0;
-    for (const Transform* p = &t; p; p = p->Parent())
-        stamp = std::max(stamp, p->ChangeStamp());
-    const Collider::ShapeParams params = c.Params();
-    if (c.built_ && stamp == c.syncedStamp_ && params == c.builtParams_)
-        return;
+void PhysicsSystem::Sync(Collider& c, std::uint64_t stamp, const Collider::ShapeParams& params) {
+    const Transform& t = c.gameObject().transform();
     if (c.changedAt_ != pass_) {
         c.changedAt_ = pass_;
         moved_.push_back(&c);
@@ -205,16 +202,18 @@ void PhysicsSystem::Sync(Collider& c) {
     c.syncedStamp_ = stamp;
     const glm::vec3 scale = glm::abs(t.LossyScale());
     btCollisionWorld& world = bullet_->world;
-    const bool rebuild = !c.built_ || params != c.builtParams_ || scale != c.builtScale_;
+    const bool rebuild = !c.built_ || !c.BuiltFrom(params) || scale != c.builtScale_;
     if (rebuild) {
         c.built_ = true;
         c.builtParams_ = params;
+        c.builtComparable_ = params == params;
         c.builtScale_ = scale;
         glm::vec3 offset(0.0f);
         std::unique_ptr<btCollisionShape> shape = c.BuildShape(scale, offset);
         if (c.inBullet_)
             world.removeCollisionObject(c.object_.get());
         c.inBullet_ = false;
+        boxes_[c.slot_] = kNoBox;
         c.object_->setCollisionShape(shape.get());
         c.shape_ = std::move(shape);
         c.offset_ = offset;
@@ -227,18 +226,44 @@ void PhysicsSystem::Sync(Collider& c) {
     pose.setOrigin(ToBullet(t.Position() + rotation * c.offset_));
     pose.setRotation(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w));
     c.object_->setWorldTransform(pose);
+    btVector3 low, high;
+    c.shape_->getAabb(pose, low, high);
+    c.boundsLow_ = FromBullet(low);
+    c.boundsHigh_ = FromBullet(high);
     if (c.inBullet_) {
-        world.updateSingleAabb(c.object_.get());
+        // As Bullet's updateSingleAabb has it, from the box just worked out: widened by the
+        // contact threshold. It sends a huge box that is not static its own way.
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        low -= threshold;
+        high += threshold;
+        if (c.object_->isStaticObject() || (high - low).length2() < btScalar(1e12))
+            bullet_->broadphase.setAabb(c.object_->getBroadphaseHandle(), low, high,
+                                        &bullet_->dispatcher);
+        else
+            world.updateSingleAabb(c.object_.get());
     } else {
         world.addCollisionObject(c.object_.get());
         c.inBullet_ = true;
     }
+    const btBroadphaseProxy* proxy = c.object_->getBroadphaseHandle();
+    boxes_[c.slot_] = {FromBullet(proxy->m_aabbMin), FromBullet(proxy->m_aabbMax)};
     ++updates_;
 }
 
 void PhysicsSystem::SyncTransforms() {
-    for (size_t i = 0; i < colliders_.size(); ++i)
-        Sync(*colliders_[i]);
+    // Most colliders stand still: the test that finds them as Bullet has them is kept short,
+    // here, and the update apart.
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        Collider& c = *colliders_[i];
+        const GameObject& object = c.gameObject();
+        std::uint64_t stamp = object.transform().ChangeStamp();
+        for (const GameObject* p = object.Parent(); p; p = p->Parent())
+            stamp = std::max(stamp, p->transform().ChangeStamp());
+        const Collider::ShapeParams params = c.Params();
+        if (!c.built_ || stamp != c.syncedStamp_ || !c.BuiltFrom(params))
+            Sync(c, stamp, params);
+    }
 }
 
 std::optional<RaycastHit> PhysicsSystem::Raycast(const glm::vec3& origin,
@@ -287,66 +312,140 @@ void PhysicsSystem::Step(float dt) {
     ReportTriggers();
 }
 
+void PhysicsSystem::TestPair(Collider& trigger, Collider& other, Touching& touching) {
+    switch (TestQuickContact(*trigger.object_, *other.object_)) {
+        case QuickContact::Touching:
+            touching.Add(other.object_.get());
+            return;
+        case QuickContact::Apart:
+            return;
+        case QuickContact::Unsure:
+            bullet_->world.contactPairTest(trigger.object_.get(), other.object_.get(), touching);
+            return;
+    }
+}
+
+void PhysicsSystem::TouchAll(Collider& trigger, std::uint64_t testedAt, Touching& touching) {
+    // The colliders whose boxes meet the trigger's (those Bullet's own contact test of the
+    // trigger would look at) are each taken in turn.
+    auto take = [&](Collider* other) {
+        // The object's own colliders would only be dropped afterwards; leaving them out here
+        // spares their test, and a character's body always fills its own trigger.
+        if (!other || other == &trigger || &other->gameObject() == &trigger.gameObject())
+            return;
+        // A collider that has not changed since the trigger's last test, while the trigger has
+        // not either, touches it as it did then: the contact test is a function of the two
+        // shapes and places alone.
+        if (other->changedAt_ <= testedAt) {
+            const auto& before = trigger.touched_;
+            if (std::find(before.begin(), before.end(), other->object_.get()) != before.end())
+                touching.Add(other->object_.get());
+            return;
+        }
+        TestPair(trigger, *other, touching);
+    };
+    const glm::vec3& low = trigger.boundsLow_;
+    const glm::vec3& high = trigger.boundsHigh_;
+    if (colliders_.size() <= kFewColliders) {
+        // Their boxes as Bullet keeps them (widened by the contact threshold): any shape that
+        // touches the trigger has a box that meets the trigger's.
+        for (size_t i = 0; i < boxes_.size(); ++i)
+            if (BoxesMeet(low, high, boxes_[i].low, boxes_[i].high) && colliders_[i]->inBullet_)
+                take(colliders_[i]);
+        return;
+    }
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(ToBullet(low), ToBullet(high));
+    std::vector<const btDbvtNode*>& walk = bullet_->walk;
+    for (const btDbvt& tree : bullet_->broadphase.m_sets) {
+        if (!tree.m_root)
+            continue;
+        walk.push_back(tree.m_root);
+        while (!walk.empty()) {
+            const btDbvtNode* node = walk.back();
+            walk.pop_back();
+            if (!Intersect(node->volume, bounds))
+                continue;
+            if (node->isinternal()) {
+                walk.push_back(node->childs[0]);
+                walk.push_back(node->childs[1]);
+            } else {
+                take(ColliderOf(static_cast<const btBroadphaseProxy*>(node->data)));
+            }
+        }
+    }
+}
+
 void PhysicsSystem::TouchAgain(Collider& trigger, Touching& touching) {
     for (const btCollisionObject* object : trigger.touched_)
         if (ColliderOf(object)->changedAt_ <= trigger.testedAt_)
-            touching.found.push_back(object);
-    if (movedNow_.empty())
+            touching.found->push_back(object);
+    // The changed colliders whose box meets the trigger's are tested one by one: no pair that
+    // touches can be missed, since touching shapes have meeting boxes.
+    if (movedBoxes_.empty() ||
+        !BoxesMeet(trigger.boundsLow_, trigger.boundsHigh_, movedLow_, movedHigh_))
         return;
-    // The changed colliders whose box (widened by the contact threshold, as Bullet keeps it)
-    // meets the trigger's are tested one by one, by the same narrow phase Bullet's contact test
-    // runs: no pair that touches can be missed, since touching shapes have meeting boxes.
-    btVector3 low, high;
-    trigger.object_->getCollisionShape()->getAabb(trigger.object_->getWorldTransform(), low, high);
-    for (Collider* other : movedNow_) {
-        if (other == &trigger || !other->inBullet_ || &other->gameObject() == touching.owner)
+    for (const MovedBox& box : movedBoxes_) {
+        Collider* other = box.collider;
+        if (!BoxesMeet(trigger.boundsLow_, trigger.boundsHigh_, box.low, box.high) ||
+            other == &trigger || &other->gameObject() == &trigger.gameObject())
             continue;
-        const btBroadphaseProxy* proxy = other->object_->getBroadphaseHandle();
-        if (!proxy || !TestAabbAgainstAabb2(low, high, proxy->m_aabbMin, proxy->m_aabbMax))
+        TestPair(trigger, *other, touching);
+    }
+}
+
+void PhysicsSystem::GatherMovedBoxes() {
+    movedBoxes_.clear();
+    movedLow_ = glm::vec3(std::numeric_limits<float>::infinity());
+    movedHigh_ = -movedLow_;
+    for (Collider* c : movedNow_) {
+        const btBroadphaseProxy* proxy = c->inBullet_ ? c->object_->getBroadphaseHandle() : nullptr;
+        if (!proxy)
             continue;
-        bullet_->world.contactPairTest(trigger.object_.get(), other->object_.get(), touching);
+        const MovedBox box{FromBullet(proxy->m_aabbMin), FromBullet(proxy->m_aabbMax), c};
+        movedBoxes_.push_back(box);
+        if (!std::isfinite(box.low.x + box.low.y + box.low.z + box.high.x + box.high.y +
+                           box.high.z)) {
+            // A box Bullet cannot place meets everything, as far as its test goes.
+            movedLow_ = glm::vec3(-std::numeric_limits<float>::infinity());
+            movedHigh_ = -movedLow_;
+        }
+        movedLow_ = glm::min(movedLow_, box.low);
+        movedHigh_ = glm::max(movedHigh_, box.high);
     }
 }
 
 void PhysicsSystem::ReportTriggers() {
-    using Key = std::pair<std::uint64_t, std::uint64_t>;
-    struct Fresh {
-        std::shared_ptr<Collider> a, b;
-    };
-    struct Seen {
-        Key key;
-        Collider* first;
-        Collider* second;
-    };
     // A crowd of triggers overlaps in many pairs at once: the pairs are gathered in a flat
-    // vector and sorted once, then walked beside the last step's sorted pairs.
-    std::vector<Seen> seen;
-    seen.reserve(overlaps_.size());
+    // vector and sorted once, then walked beside the last step's sorted pairs. The vectors are
+    // kept from step to step, so that a steady step allocates nothing.
+    seen_.clear();
     const std::uint64_t pass = pass_++;
     // Changes from here on (in the handlers below) belong to the next pass.
     movedNow_.swap(moved_);
     moved_.clear();
     const bool removed = removedSincePass_;
     removedSincePass_ = false;
+    const bool few = movedNow_.size() <= kFewMoved;
+    if (!removed && few)
+        GatherMovedBoxes();
     // Looking for the body of each collider walks up its parents; mostly there is none at all.
     const bool anyBodies = Rigidbody::Instances() > 0;
     Touching touching;
+    touching.found = &found_;
     for (Collider* c : colliders_) {
         if (!c->isTrigger || !c->inBullet_)
             continue;
         touching.self = c->object_.get();
-        touching.owner = &c->gameObject();
-        touching.testedAt = c->changedAt_ > c->testedAt_ ? 0 : c->testedAt_;
-        touching.before = &c->touched_;
-        touching.found.clear();
-        if (!removed && touching.testedAt != 0 && c->testedAt_ + 1 == pass &&
-            movedNow_.size() <= kFewMoved)
+        found_.clear();
+        // The trigger's last test, or 0 to test every pair.
+        const std::uint64_t testedAt = c->changedAt_ > c->testedAt_ ? 0 : c->testedAt_;
+        if (!removed && few && testedAt != 0 && c->testedAt_ + 1 == pass)
             TouchAgain(*c, touching);
         else
-            bullet_->world.contactTest(c->object_.get(), touching);
+            TouchAll(*c, testedAt, touching);
         c->testedAt_ = pass;
-        Rigidbody* body = touching.found.empty() || !anyBodies ? nullptr : c->AttachedRigidbody();
-        for (const btCollisionObject* object : touching.found) {
+        Rigidbody* body = found_.empty() || !anyBodies ? nullptr : c->AttachedRigidbody();
+        for (const btCollisionObject* object : found_) {
             Collider* other = ColliderOf(object);
             // The parts of one object or of one body do not set each other off.
             if (!other || &other->gameObject() == &c->gameObject())
@@ -357,19 +456,34 @@ void PhysicsSystem::ReportTriggers() {
             // triggers find their pair from both sides and name the same first.
             Collider* first = other->isTrigger && other->serial_ < c->serial_ ? other : c;
             Collider* second = first == c ? other : c;
-            seen.push_back({std::minmax(c->serial_, other->serial_), first, second});
+            seen_.push_back({std::minmax(c->serial_, other->serial_), first, second});
         }
-        c->touched_.swap(touching.found);
+        // Mostly it touches what it touched.
+        if (found_ != c->touched_)
+            c->touched_.assign(found_.begin(), found_.end());
     }
-    std::sort(seen.begin(), seen.end(), [](const Seen& x, const Seen& y) { return x.key < y.key; });
-    std::vector<Key> now;
-    now.reserve(seen.size());
+    // The triggers are visited in the same order every pass: pairs found in the very order of
+    // the last pass are the same pairs, which overlaps_ holds already, and none is new.
+    const bool same = seen_.size() == lastSeen_.size() &&
+                      std::equal(seen_.begin(), seen_.end(), lastSeen_.begin(),
+                                 [](const Seen& s, const Key& key) { return s.key == key; });
+    if (same)
+        return;
+    lastSeen_.clear();
+    for (const Seen& s : seen_)
+        lastSeen_.push_back(s.key);
+    std::sort(seen_.begin(), seen_.end(),
+              [](const Seen& x, const Seen& y) { return x.key < y.key; });
+    struct Fresh {
+        std::shared_ptr<Collider> a, b;
+    };
     std::vector<Fresh> fresh;
+    now_.clear();
     auto before = overlaps_.begin();
-    for (const Seen& s : seen) {
-        if (!now.empty() && now.back() == s.key)
+    for (const Seen& s : seen_) {
+        if (!now_.empty() && now_.back() == s.key)
             continue;
-        now.push_back(s.key);
+        now_.push_back(s.key);
         while (before != overlaps_.end() && *before < s.key)
             ++before;
         if (before != overlaps_.end() && *before == s.key)
@@ -377,7 +491,7 @@ void PhysicsSystem::ReportTriggers() {
         fresh.push_back({std::static_pointer_cast<Collider>(s.first->shared_from_this()),
                          std::static_pointer_cast<Collider>(s.second->shared_from_this())});
     }
-    overlaps_ = std::move(now);
+    overlaps_.swap(now_);
 
     // Handlers may disable or destroy either side, or anything else: every call checks that
     // both colliders are still there.

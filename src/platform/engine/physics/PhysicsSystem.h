@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/physics/Collider.h"
 #include "platform/engine/physics/LayerMask.h"
 #include "platform/engine/physics/RaycastHit.h"
+
+class btCollisionObject;
 
 namespace mirewind::engine {
 
@@ -65,21 +68,48 @@ class PhysicsSystem {
     friend class Rigidbody;
     struct Bullet;
     struct Touching;
+    // A box in the world, from its low corner to its high one.
+    struct Box {
+        glm::vec3 low;
+        glm::vec3 high;
+    };
+    // The box of a collider out of Bullet's world, which meets no other.
+    static constexpr Box kNoBox{glm::vec3(std::numeric_limits<float>::infinity()),
+                                glm::vec3(-std::numeric_limits<float>::infinity())};
+    using Key = std::pair<std::uint64_t, std::uint64_t>;
+    // A pair found touching in a trigger pass, and which of the two hears of it first.
+    struct Seen {
+        Key key;
+        Collider* first;
+        Collider* second;
+    };
 
     void Add(Collider& collider);
     void Remove(Collider& collider);
     void Add(Rigidbody& body);
     void Remove(Rigidbody& body);
-    void Sync(Collider& collider);
+    // Hands a collider's place and shape to Bullet: `stamp` is the highest change stamp up its
+    // parent chain, `params` its fields now.
+    void Sync(Collider& collider, std::uint64_t stamp, const Collider::ShapeParams& params);
     void ReportTriggers();
+    // Whether `other` touches `trigger`: the quick test where it can tell, else Bullet's.
+    void TestPair(Collider& trigger, Collider& other, Touching& touching);
+    // What a trigger touches among every collider whose box meets its own; those that have not
+    // changed since `testedAt` (when it is not 0) touch it as they did then.
+    void TouchAll(Collider& trigger, std::uint64_t testedAt, Touching& touching);
     // What a trigger that has not changed since the last pass touches now: what it touched then,
     // less what has changed since, plus whatever of that it touches now.
     void TouchAgain(Collider& trigger, Touching& touching);
+    // Fills movedBoxes_ from movedNow_, for TouchAgain.
+    void GatherMovedBoxes();
 
     Runtime& runtime_;
     std::unique_ptr<Bullet> bullet_;
     int system_ = 0;
     std::vector<Collider*> colliders_;
+    // Each collider's box as Bullet's tree keeps it (widened by the contact threshold), in the
+    // same order; a collider out of Bullet's world has an empty one.
+    std::vector<Box> boxes_;
     std::vector<Rigidbody*> bodies_;
     std::uint64_t nextSerial_ = 1;
     std::uint64_t updates_ = 0;
@@ -91,9 +121,27 @@ class PhysicsSystem {
     std::vector<Collider*> moved_;
     std::vector<Collider*> movedNow_;
     bool removedSincePass_ = false;
+    // The boxes of the colliders of movedNow_ as Bullet's trees keep them (widened by the
+    // contact threshold), and the box around them all: a trigger that has not changed and meets
+    // none of them touches what it touched.
+    struct MovedBox {
+        glm::vec3 low;
+        glm::vec3 high;
+        Collider* collider;
+    };
+    std::vector<MovedBox> movedBoxes_;
+    glm::vec3 movedLow_{0.0f};
+    glm::vec3 movedHigh_{0.0f};
     // The pairs of colliders (by serial, smaller first) that overlapped at the last step,
     // sorted.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> overlaps_;
+    std::vector<Key> overlaps_;
+    // Working space of a trigger pass, kept so that a steady pass allocates nothing: what one
+    // trigger touches, the pairs found, the pairs of this pass (then swapped with overlaps_).
+    std::vector<const btCollisionObject*> found_;
+    std::vector<Seen> seen_;
+    std::vector<Key> now_;
+    // The pairs of the last pass as they were found, before sorting.
+    std::vector<Key> lastSeen_;
 };
 
 }  // namespace mirewind::engine

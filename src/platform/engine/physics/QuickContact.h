@@ -1,0 +1,28 @@
+#pragma once
+
+class btCollisionObject;
+
+namespace mirewind::engine {
+
+// What a direct test of two shapes tells of Bullet's contact test of them.
+enum class QuickContact {
+    // Bullet reports them touching (a contact at a distance of 0 or less).
+    Touching,
+    // Bullet reports no such contact.
+    Apart,
+    // Too close to call, or shapes this test does not know: ask Bullet.
+    Unsure,
+};
+
+// Whether Bullet's contact test of `a` and `b` would find them touching, worked out directly for
+// balls, capsules and boxes, without Bullet's narrow phase (a collision algorithm, a contact
+// manifold and GJK for every pair it is asked about). Bullet sees each of these shapes as a core
+// (a point, a segment, a box shrunk by its margin) grown by a margin, and measures the gap
+// between two as the distance of their cores less both margins; this does the same, in double
+// precision. It answers only when the gap is clear of 0 by more than Bullet's own measure could
+// be off (its single-precision rounding, and GJK's early stop, which can find a gap up to 1 cm
+// too wide), and when the cores are apart (Bullet measures a penetration of the cores by another
+// method); otherwise, and for two boxes and other shapes, it is Unsure.
+QuickContact TestQuickContact(const btCollisionObject& a, const btCollisionObject& b);
+
+}  // namespace mirewind::engine
