@@ -180,7 +180,14 @@ double SegmentBoxDistance(const Vec& p0, const Vec& p1, const Vec& half) {
         }
     }
     cuts[count++] = 1.0;
-    std::sort(cuts.begin(), cuts.begin() + count);
+    // At most eight cuts: sorted in place by insertion.
+    for (int i = 1; i < count; ++i) {
+        const double cut = cuts[i];
+        int j = i;
+        for (; j > 0 && cuts[j - 1] > cut; --j)
+            cuts[j] = cuts[j - 1];
+        cuts[j] = cut;
+    }
     double least = squaredAt(0.0);
     for (int k = 0; k + 1 < count; ++k) {
         const double low = cuts[k];
