@@ -173,8 +173,9 @@ TEST_F(QuickContactTest, PlainCasesGetBulletsAnswer) {
         Place(b, shapeB, c.second(), c.at);
         EXPECT_EQ(TestQuickContact(a, b), c.expected) << c.what;
         EXPECT_EQ(TestQuickContact(b, a), c.expected) << c.what << ", the other way round";
-        if (c.expected != QuickContact::Unsure)
+        if (c.expected != QuickContact::Unsure) {
             EXPECT_EQ(BulletTouching(), c.expected == QuickContact::Touching) << c.what;
+        }
     }
 }
 
