@@ -20,6 +20,7 @@
 
 #include "app/Cli.h"
 #include "core/PlayerData.h"
+#include "core/RecordKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsStore.h"
 #include "platform/engine/Runtime.h"
@@ -122,39 +123,7 @@ TEST_F(SaveCommandTest, ShowListsEveryStoredEntryWithItsKindAndValueInStoredOrde
     EXPECT_EQ(r.report["store"], store_.string());
 
     // "rank" is written twice on every save but is one entry, where it was first written.
-    const std::vector<std::string> order = {"clearedStageCount",
-                                            "totalCleared",
-                                            "grenadeCount",
-                                            "healthCount",
-                                            "sensitivityY",
-                                            "sensitivityX",
-                                            "inverseXisOn",
-                                            "inverseYisOn",
-                                            "showedReview",
-                                            "s_Version",
-                                            "coins",
-                                            "rank",
-                                            "consumablesKeys",
-                                            "consumablesValues",
-                                            "weaponLevelsKeys",
-                                            "weaponLevelsValues",
-                                            "characters",
-                                            "usedCharacter",
-                                            "characterAccessories",
-                                            "themes",
-                                            "usedTheme",
-                                            "weapons",
-                                            "usedWeapon",
-                                            "premium",
-                                            "highscores",
-                                            "missions",
-                                            "previousName",
-                                            "licenceAccepted",
-                                            "masterVolume",
-                                            "musicVolume",
-                                            "masterSFXVolume",
-                                            "ftueLevel",
-                                            "exp"};
+    const std::vector<std::string>& order = test::RecordKeysInSaveOrder();
     std::vector<std::string> keys;
     json byKey = json::object();
     for (const json& entry : r.report["entries"]) {

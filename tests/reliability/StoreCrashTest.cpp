@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "core/PlayerData.h"
+#include "core/RecordKeys.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsStore.h"
 #include "platform/engine/Runtime.h"
@@ -375,39 +376,7 @@ std::vector<std::pair<std::string, std::string>> ReadBack(const PlayerData& pd) 
 // The 33 keys under which the record's 34 entries live ("rank" is written twice).
 const std::vector<std::string>& RecordKeys() {
     static const std::vector<std::string> keys = [] {
-        std::vector<std::string> k = {"clearedStageCount",
-                                      "totalCleared",
-                                      "grenadeCount",
-                                      "healthCount",
-                                      "sensitivityY",
-                                      "sensitivityX",
-                                      "inverseXisOn",
-                                      "inverseYisOn",
-                                      "showedReview",
-                                      "s_Version",
-                                      "coins",
-                                      "rank",
-                                      "consumablesKeys",
-                                      "consumablesValues",
-                                      "weaponLevelsKeys",
-                                      "weaponLevelsValues",
-                                      "characters",
-                                      "usedCharacter",
-                                      "characterAccessories",
-                                      "themes",
-                                      "usedTheme",
-                                      "weapons",
-                                      "usedWeapon",
-                                      "premium",
-                                      "highscores",
-                                      "missions",
-                                      "previousName",
-                                      "licenceAccepted",
-                                      "masterVolume",
-                                      "musicVolume",
-                                      "masterSFXVolume",
-                                      "ftueLevel",
-                                      "exp"};
+        std::vector<std::string> k = test::RecordKeysInSaveOrder();
         std::sort(k.begin(), k.end());
         return k;
     }();
