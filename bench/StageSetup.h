@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/Settings.h"
+#include "BuildPaths.h"
 
 namespace mirewind::bench {
 

@@ -14,6 +14,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsStore.h"
+#include "BuildPaths.h"
 
 namespace mirewind::fuzz {
 

@@ -27,6 +27,7 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/framework/Variables.h"
 #include "stage/GameTimeUI.h"
+#include "BuildPaths.h"
 
 namespace mirewind {
 

@@ -11,6 +11,7 @@
 #include "platform/engine/bundle/AssetBundle.h"
 #include "platform/engine/bundle/BundleCatalogue.h"
 #include "platform/engine/bundle/Sha256.h"
+#include "BuildPaths.h"
 
 namespace mirewind {
 namespace {

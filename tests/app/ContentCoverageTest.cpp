@@ -13,6 +13,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Registry.h"
 #include "platform/framework/Action.h"
+#include "BuildPaths.h"
 
 namespace mirewind {
 namespace {

@@ -28,6 +28,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ui/Button.h"
+#include "BuildPaths.h"
 
 extern char** environ;
 

@@ -9,6 +9,7 @@
 #include "app/BundleCommand.h"
 #include "flow/DeliveryFixture.h"
 #include "platform/engine/Settings.h"
+#include "BuildPaths.h"
 
 namespace mirewind::test {
 

@@ -12,6 +12,7 @@
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
+#include "BuildPaths.h"
 
 namespace mirewind {
 namespace {

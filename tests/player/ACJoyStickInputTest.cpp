@@ -14,6 +14,7 @@
 #include "platform/touch/TouchButton.h"
 #include "platform/touch/TouchControls.h"
 #include "platform/touch/TouchJoystick.h"
+#include "BuildPaths.h"
 
 namespace mirewind {
 namespace {

@@ -11,6 +11,7 @@
 #include "player/ItemSwitcher.h"
 #include "player/WeaponController.h"
 #include "player/WeaponFixture.h"
+#include "BuildPaths.h"
 
 namespace mirewind {
 namespace {

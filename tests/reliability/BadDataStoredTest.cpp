@@ -26,6 +26,7 @@
 #include "platform/framework/SaveSystem.h"
 #include "platform/framework/Variables.h"
 #include "platform/runner/ConsumableDatabase.h"
+#include "BuildPaths.h"
 
 namespace mirewind {
 namespace {

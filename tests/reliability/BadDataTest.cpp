@@ -34,6 +34,7 @@
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/bundle/AssetBundle.h"
 #include "platform/engine/bundle/BundleTestZip.h"
+#include "BuildPaths.h"
 
 namespace mirewind::engine {
 namespace {

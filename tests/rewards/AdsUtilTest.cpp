@@ -11,6 +11,7 @@
 #include "platform/ads/SandboxVideoAdNetwork.h"
 #include "platform/ads/VideoAds.h"
 #include "platform/engine/EngineFixture.h"
+#include "BuildPaths.h"
 
 namespace mirewind {
 namespace {
