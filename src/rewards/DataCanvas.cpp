@@ -18,18 +18,9 @@ MW_REGISTER(DataCanvas) {
         .Operation("Debug", &DataCanvas::Debug);
 }
 
-namespace {
-
-PlayerData& LoadedRecord() {
-    PlayerData* record = PlayerData::instance();
-    return record ? *record : PlayerData::Create();
-}
-
-}  // namespace
-
 void DataCanvas::OnFirstEnabled() {
     runtime().GetWorld().KeepAcrossScenes(gameObject());
-    LoadedRecord();
+    PlayerData::Create();
 }
 
 void DataCanvas::SetPrize(int index) {
@@ -54,7 +45,8 @@ void DataCanvas::SetPrize(int index) {
 }
 
 void DataCanvas::Debug() {
-    PlayerData& record = LoadedRecord();
+    PlayerData* loaded = PlayerData::instance();
+    PlayerData& record = loaded ? *loaded : PlayerData::Create();
     record.coins += kDebugRecordCoins;
     if (!record.Save())
         Log::Error("prize display: the debug coins could not be saved");

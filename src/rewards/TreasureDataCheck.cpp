@@ -136,10 +136,8 @@ bool TreasureDataCheck::Check() {
 }
 
 void TreasureDataCheck::CanDrawLottery() {
-    PlayerData* record = PlayerData::instance();
-    if (!record)
-        record = &PlayerData::Create();
-    condition = record->coins >= kLotteryCoinsNeeded;
+    // The stored coins decide, not what the record in memory holds unsaved.
+    condition = PlayerData::Create().coins >= kLotteryCoinsNeeded;
 }
 
 void TreasureDataCheck::DrawLottery() {

@@ -27,6 +27,16 @@ TEST_F(DataCanvasTest, TheDisplaySurvivesSceneChangesAndTheTreasureFindsItThroug
     EXPECT_EQ(ShownPicture(), DataCanvas::INDEX_COIN);
 }
 
+TEST_F(DataCanvasTest, ADisplayThatStartsReloadsTheRecordDroppingUnsavedCoins) {
+    PlayerData::Create().coins = 40;
+    ASSERT_TRUE(PlayerData::instance()->Save());
+    PlayerData::instance()->coins = 900;
+    // A second entrance brings a second display, which starts in the scene's first frame.
+    ASSERT_TRUE(rt.Scenes().LoadNow("Entrance"));
+    rt.Step();
+    EXPECT_EQ(PlayerData::instance()->coins, 40);
+}
+
 TEST_F(DataCanvasTest, AMissingPictureOrABadIndexIsAnErrorAndShowsNothing) {
     Display()->prizes.resize(4);
     for (int index : {-1, 4, 8, 9}) {

@@ -194,6 +194,7 @@ TEST_F(TreasureLotteryTest, TheCheckStepBranchesOnWhetherTheRecordHoldsAHundredC
     for (Case c : {Case{99, "no"}, Case{100, "yes"}, Case{5000, "yes"}, Case{0, "no"}}) {
         SCOPED_TRACE(c.coins);
         PlayerData::Create().coins = c.coins;
+        ASSERT_TRUE(PlayerData::instance()->Save());
         test::DoorTestRecord::Journal().clear();
         log.Clear();
         Treasure()->CanDrawLottery();
@@ -208,6 +209,7 @@ TEST_F(TreasureLotteryTest, TheCheckStepBranchesOnWhetherTheRecordHoldsAHundredC
 
 TEST_F(TreasureLotteryTest, TheCheckStepTakesTheFalseOutputWithoutATreasureComponent) {
     PlayerData::Create().coins = 500;
+    ASSERT_TRUE(PlayerData::instance()->Save());
     Treasure()->CanDrawLottery();
     for (const char* cutscene : {"IfNothing", "IfHud"}) {
         SCOPED_TRACE(cutscene);
@@ -222,6 +224,22 @@ TEST_F(TreasureLotteryTest, TheCheckStepTakesTheFalseOutputWithoutATreasureCompo
     Play("IfNothing");
     rt.Step();
     EXPECT_TRUE(Logged(LogLevel::Info, "check condition:True"));
+}
+
+TEST_F(TreasureLotteryTest, TheLotteryReadsTheStoredCoinsNotTheUnsavedOnesInMemory) {
+    struct Case {
+        int stored;
+        int inMemory;
+    };
+    for (Case c : {Case{50, 500}, Case{150, 20}}) {
+        SCOPED_TRACE(c.stored);
+        PlayerData::Create().coins = c.stored;
+        ASSERT_TRUE(PlayerData::instance()->Save());
+        PlayerData::instance()->coins = c.inMemory;
+        Treasure()->CanDrawLottery();
+        EXPECT_EQ(Treasure()->Check(), c.stored >= 100);
+        EXPECT_EQ(PlayerData::instance()->coins, c.stored) << "the record was reloaded";
+    }
 }
 
 TEST_F(TreasureLotteryTest, CanDrawLotteryLoadsTheStoredRecordWhenNoneIsLoaded) {
