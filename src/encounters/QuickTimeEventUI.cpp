@@ -10,7 +10,7 @@ MW_REGISTER(QuickTimeEventUI) {
     type.Field("circleValue", &QuickTimeEventUI::circleValue);
 }
 
-void QuickTimeEventUI::OnFrame() {
+void QuickTimeEventUI::OnInterface() {
     if (engine::Image* circle = circleValue.Get())
         circle->SetFillAmount(
             runtime().Service<framework::QuickTimeEvents>().GetRemainingTimeFactor());

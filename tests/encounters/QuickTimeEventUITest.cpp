@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/EngineFixture.h"
+#include "platform/engine/Keyboard.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/framework/QuickTimeEvents.h"
 
@@ -26,13 +27,27 @@ class QuickTimeEventUITest : public engine::test::EngineTest {
 TEST_F(QuickTimeEventUITest, TheCircleShowsTheTimeLeftAndIsEmptyWhenNoEventRuns) {
     rt.Step();
     EXPECT_EQ(Fill(), 0.0f);
-    framework::QuickTimeEvents::Get().StartSinglePress("space", 0.5f, nullptr, false);
-    // The circle is drawn in the frame hooks, before the event counts that frame's time.
-    for (float shown : {1.0f, 0.75f, 0.5f, 0.25f, 0.0f}) {
+    framework::QuickTimeEvents& events = framework::QuickTimeEvents::Get();
+    events.StartSinglePress("space", 0.5f, nullptr, false);
+    // Each frame shows the time left after that frame, the same value the event reports.
+    for (float shown : {0.75f, 0.5f, 0.25f}) {
         rt.Step();
         EXPECT_FLOAT_EQ(Fill(), shown);
+        EXPECT_FLOAT_EQ(Fill(), events.GetRemainingTimeFactor());
+        EXPECT_EQ(events.GetState(), framework::QTEState::None);
     }
-    EXPECT_EQ(framework::QuickTimeEvents::Get().GetState(), framework::QTEState::Lose);
+    rt.Step();
+    EXPECT_EQ(events.GetState(), framework::QTEState::Lose);
+    EXPECT_EQ(Fill(), 0.0f) << "the circle is empty on the frame the event ends";
+
+    events.StartSinglePress("space", 0.5f, nullptr, false);
+    rt.Step();
+    EXPECT_FLOAT_EQ(Fill(), 0.75f);
+    engine::Keyboard::Get().Press("space");
+    rt.Step();
+    engine::Keyboard::Get().Release("space");
+    EXPECT_EQ(events.GetState(), framework::QTEState::Win);
+    EXPECT_EQ(Fill(), 0.0f) << "a won event empties the circle on the frame it is won";
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u) << "a circle left unset draws nothing";
 }
 
