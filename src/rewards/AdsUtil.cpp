@@ -209,7 +209,7 @@ void AdsUtil::HandleRewardBasedVideoLoaded() {
 }
 
 void AdsUtil::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
-    Log::Warning("rewarded video failed to load: {}", message);
+    Log::Info("rewarded video failed to load: {}", message);
 }
 
 void AdsUtil::HandleInterstitialLoaded() {
@@ -225,7 +225,7 @@ void AdsUtil::HandleInterstitialLoaded() {
 }
 
 void AdsUtil::HandleInterstitialFailedToLoad(const std::string& message) {
-    Log::Warning("intersttitial failed to load:{}", message);
+    Log::Info("intersttitial failed to load:{}", message);
 }
 
 }  // namespace mirewind

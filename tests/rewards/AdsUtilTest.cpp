@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "platform/ads/RequestAds.h"
 #include "platform/ads/SandboxAdRequestNetwork.h"
 #include "platform/ads/SandboxVideoAdNetwork.h"
 #include "platform/ads/VideoAds.h"
 #include "platform/engine/EngineFixture.h"
-#include "BuildPaths.h"
 
 namespace mirewind {
 namespace {
@@ -140,8 +140,8 @@ TEST_F(AdsUtilTest, ABadTestDeviceIsSkippedWithAWarningAndMissingIdentifiersAreE
     request->Drain();
     EXPECT_TRUE(log.Contains(LogLevel::Error, "ads.applicationId"));
     EXPECT_FALSE(request->IsInitialized());
-    EXPECT_TRUE(log.Contains(LogLevel::Warning,
-                             "rewarded video failed to load: the network is not started"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Info, "rewarded video failed to load: the network is not started"));
 }
 
 TEST_F(AdsUtilTest, ThreadedStartingOncePerSceneKeepsOneListenerPerEvent) {
@@ -173,7 +173,9 @@ TEST_F(AdsUtilTest, ThreadedAFailedRewardedLoadIsLoggedWithTheNetworksMessage) {
     request->SetFailureMessage("No fill");
     AdsUtil::Initialize();
     request->Drain();
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "rewarded video failed to load: No fill"));
+    // A load without fill is an ordinary answer of the network, not a fault of the game.
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "rewarded video failed to load: No fill"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
     EXPECT_FALSE(request->RewardedVideo().IsLoaded());
 }
 
@@ -276,7 +278,8 @@ TEST_F(AdsUtilTest, ThreadedAnInterstitialWithoutFillLogsTheNetworksMessageAndSt
     request->SetFailureMessage("Internal error");
     AdsUtil::RequestInterstitial();
     request->Drain();
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "intersttitial failed to load:Internal error"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "intersttitial failed to load:Internal error"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
     EXPECT_FALSE(AdsUtil::IsInterstitialLoaded());
     EXPECT_EQ(request->Interstitials().at(0)->ShowCount(), 0);
 }
