@@ -118,6 +118,9 @@ engine::Routine SkillCheckEventUI::CheckRoutine() {
 }
 
 void SkillCheckEventUI::OnFrame() {
+    // The bar stands still while play is frozen, and so does its judgement.
+    if (runtime().GetTime().IsFrozen())
+        return;
     if (runtime().Service<engine::Keyboard>().GetKeyDown(kKey) ||
         runtime().Service<touch::TouchControls>().GetButtonDown(kTouchButton))
         OnClickStop();

@@ -108,7 +108,8 @@ void WeaponController::OnFirstEnabled() {
 }
 
 void WeaponController::OnFrame() {
-    if (!ItemActive() || wallHit)
+    // While play is frozen the trigger, the reload and the sights take no input.
+    if (!ItemActive() || wallHit || runtime().GetTime().IsFrozen())
         return;
     auto& input = framework::InputFunctions::Get();
     if (selected) {

@@ -149,6 +149,22 @@ TEST_F(SkillCheckEventUITest, ASecondPressJudgesTheSameProgressAgain) {
     EXPECT_EQ(Clicks(), 2u);
 }
 
+TEST_F(SkillCheckEventUITest, WhilePlayIsFrozenTheBarStandsStillAndTakesNoPress) {
+    StartCheck(0.5f);
+    ASSERT_TRUE(FillTo(0.375f));
+    rt.GetTime().SetTimeScale(0.0f);
+    rt.Run(4);
+    PressSpace();
+    PressAction();
+    EXPECT_EQ(Check().CurrentTime(), 0.375f);
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::NONE);
+    EXPECT_EQ(Clicks(), 0u);
+    rt.GetTime().SetTimeScale(1.0f);
+    ASSERT_TRUE(FillTo(0.625f));
+    PressSpace();
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::WIN);
+}
+
 TEST_F(SkillCheckEventUITest, TurningTheCanvasOffStopsTheBarAndKeepsNoResult) {
     StartCheck(0.5f);
     ASSERT_TRUE(FillTo(0.375f));

@@ -7,6 +7,7 @@
 #include "platform/controller/RunAbility.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 #include "platform/framework/InputFunctions.h"
 
 namespace mirewind::controller {
@@ -40,6 +41,9 @@ std::vector<CharacterAbility*> CharacterLocomotion::Abilities() const {
 }
 
 void CharacterLocomotion::OnFrame() {
+    // A step is a distance per frame, not per second: frozen play must not take it.
+    if (runtime().GetTime().IsFrozen())
+        return;
     RunAbility* run = GetComponent<RunAbility>();
     if (run && !run->Enabled())
         run = nullptr;

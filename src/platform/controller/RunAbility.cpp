@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 
 namespace mirewind::controller {
 
@@ -49,6 +50,9 @@ float RunAbility::NormalizedStamina() const {
 }
 
 void RunAbility::OnFrame() {
+    // Stamina changes by the frame, not by the second: frozen play keeps it where it is.
+    if (runtime().GetTime().IsFrozen())
+        return;
     if (IsActive() && moving_) {
         SetStamina(stamina - staminaDecreaseRate);
         if (stamina <= 0.0f)

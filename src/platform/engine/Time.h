@@ -14,6 +14,9 @@ class Time {
     double RealTimeSinceStart() const { return realTime_; }
     float TimeScale() const { return timeScale_; }
     void SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
+    // Game time stands still (a time scale of 0, as while the game is paused): play takes no
+    // input then, and only the interface answers.
+    bool IsFrozen() const { return timeScale_ == 0.0f; }
     float FixedDeltaTime() const { return fixedDeltaTime_; }
     void SetFixedDeltaTime(float dt) { fixedDeltaTime_ = dt > 0.0f ? dt : fixedDeltaTime_; }
     float FrameTime() const { return frameTime_; }

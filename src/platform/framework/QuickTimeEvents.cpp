@@ -86,6 +86,9 @@ void QuickTimeEvents::Update() {
     // The frame an event starts in is not part of it: its input came before the event.
     if (!running_ || runtime_.GetTime().FrameCount() == startedFrame_)
         return;
+    // Frozen play neither counts the event's time nor takes its input.
+    if (runtime_.GetTime().IsFrozen())
+        return;
     UpdateInput();
     if (!running_)
         return;

@@ -4,8 +4,23 @@
 
 namespace mirewind::framework {
 
+StateHandler::StateHandler(engine::Runtime& runtime) : runtime_(runtime) {}
+
 StateHandler& StateHandler::Get() {
     return engine::Runtime::Current().Service<StateHandler>();
+}
+
+void StateHandler::SetPaused(bool paused) {
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    engine::Time& time = runtime_.GetTime();
+    if (paused) {
+        scaleBeforePause_ = time.TimeScale();
+        time.SetTimeScale(0.0f);
+    } else {
+        time.SetTimeScale(scaleBeforePause_);
+    }
 }
 
 GameState StateHandler::State() const {

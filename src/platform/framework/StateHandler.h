@@ -4,6 +4,10 @@
 
 #include "platform/engine/FieldTraits.h"
 
+namespace mirewind::engine {
+class Runtime;
+}
+
 namespace mirewind::framework {
 
 enum class GameState { Normal, Cutscene, DialogOptions, Paused };
@@ -12,8 +16,16 @@ enum class GameState { Normal, Cutscene, DialogOptions, Paused };
 // choice on screen, or paused. The state follows from what is going on, in this order: a
 // pause wins over a dialogue choice, which wins over a running cutscene; with none of them
 // the game is in free play.
+//
+// A pause freezes play: the engine's time scale is 0 for as long as it lasts, so game time,
+// fixed steps, routines and lists waiting in game time stand still, while real time and the
+// interface go on. Ending the pause gives back the time scale the game had before it.
 class StateHandler {
   public:
+    explicit StateHandler(engine::Runtime& runtime);
+    StateHandler(const StateHandler&) = delete;
+    StateHandler& operator=(const StateHandler&) = delete;
+
     // The state handler of Runtime::Current().
     static StateHandler& Get();
 
@@ -22,7 +34,7 @@ class StateHandler {
     bool IsInCutscene() const { return State() == GameState::Cutscene; }
     bool IsPaused() const { return paused_; }
 
-    void SetPaused(bool paused) { paused_ = paused; }
+    void SetPaused(bool paused);
     void SetDialogueChoice(bool showing) { dialogueChoice_ = showing; }
     // Kept by the action runner: whether a list that blocks gameplay is running.
     void SetCutsceneRunning(bool running) { cutsceneRunning_ = running; }
@@ -30,6 +42,8 @@ class StateHandler {
     static std::string_view Name(GameState state);
 
   private:
+    engine::Runtime& runtime_;
+    float scaleBeforePause_ = 1.0f;
     bool paused_ = false;
     bool dialogueChoice_ = false;
     bool cutsceneRunning_ = false;

@@ -222,6 +222,23 @@ TEST_F(CharacterLocomotionTest, HoldingRunRunsFasterAndDrainsWhileMovingUntilSta
     EXPECT_FALSE(run->IsActive()) << "letting go stops the run";
 }
 
+TEST_F(CharacterLocomotionTest, WhilePlayIsFrozenTheCharacterNeitherWalksNorSpendsStamina) {
+    Push(0.0f, 1.0f);
+    Keys().Press("Run");
+    rt.Step();
+    ASSERT_TRUE(run->IsActive());
+    const glm::vec3 at = Position();
+    rt.GetTime().SetTimeScale(0.0f);
+    rt.Run(3);
+    EXPECT_EQ(Position(), at);
+    EXPECT_FLOAT_EQ(run->stamina, 6.0f);
+    EXPECT_TRUE(run->IsActive());
+    rt.GetTime().SetTimeScale(1.0f);
+    rt.Step();
+    EXPECT_FLOAT_EQ(Position().z, at.z + 0.5f) << "it runs on where it stood";
+    EXPECT_FLOAT_EQ(run->stamina, 2.0f);
+}
+
 TEST_F(CharacterLocomotionTest, RunningInPlaceCostsNothing) {
     run->SetStamina(5.0f);
     Keys().Press("Run");

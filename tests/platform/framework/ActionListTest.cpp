@@ -312,7 +312,9 @@ TEST_F(ActionListTest, ABlockingListPutsTheGameInTheCutsceneStateUntilItEnds) {
 
     blocking.Interact();
     state.SetPaused(true);
-    rt.Run(60);
+    rt.Run(120);
+    EXPECT_TRUE(blocking.IsRunning()) << "its wait is game time, which stands still";
+    runner.Skip(blocking);
     EXPECT_FALSE(blocking.IsRunning());
     EXPECT_EQ(state.State(), GameState::Paused) << "the end of a cutscene does not unpause";
     state.SetPaused(false);

@@ -53,6 +53,20 @@ TEST_F(QuickTimeEventTest, ASinglePressIsWonByItsKeyAndLostWhenTheTimeRunsOut) {
     EXPECT_EQ(events.GetState(), QTEState::Lose) << "the outcome stays until the next event";
 }
 
+TEST_F(QuickTimeEventTest, WhilePlayIsFrozenTheEventNeitherCountsItsTimeNorTakesInput) {
+    events.StartSinglePress("space", 0.5f, nullptr, false);
+    rt.Step();
+    rt.GetTime().SetTimeScale(0.0f);
+    rt.Run(8);
+    Tap("space");
+    EXPECT_EQ(events.GetState(), QTEState::None);
+    EXPECT_TRUE(events.IsRunning());
+    EXPECT_FLOAT_EQ(events.GetRemainingTimeFactor(), 0.75f);
+    rt.GetTime().SetTimeScale(1.0f);
+    Tap("space");
+    EXPECT_EQ(events.GetState(), QTEState::Win);
+}
+
 TEST_F(QuickTimeEventTest, AWrongKeyLosesOnlyWhenTheEventSaysSo) {
     const struct {
         bool wrongKeyFails;
