@@ -56,13 +56,18 @@ class ZipAssetBundle : public AssetBundle {
           source_(std::make_shared<AssetBundleSource>(name_, archive_)) {}
 
     const std::string& Name() const override { return name_; }
-    const std::vector<BundleEntry>& Entries() const override { return archive_->Entries(); }
+    const std::vector<BundleEntry>& Entries() const override {
+        static const std::vector<BundleEntry> kNone;
+        return archive_ ? archive_->Entries() : kNone;
+    }
 
     bool Contains(std::string_view name, std::string_view kind) const override {
-        return archive_->Find(name, kind) != nullptr;
+        return archive_ && archive_->Find(name, kind) != nullptr;
     }
 
     std::shared_ptr<Asset> LoadAsset(std::string_view name, const TypeInfo& kind) override {
+        if (Gone(name))
+            return nullptr;
         for (const auto& item : archive_->Items()) {
             if (item.entry.name != name)
                 continue;
@@ -74,6 +79,8 @@ class ZipAssetBundle : public AssetBundle {
     }
 
     std::optional<std::string> ReadBytes(std::string_view name) override {
+        if (Gone(name))
+            return std::nullopt;
         const auto* item = archive_->Find(name, "bytes");
         if (!item)
             return std::nullopt;
@@ -86,13 +93,15 @@ class ZipAssetBundle : public AssetBundle {
 
     std::vector<std::string> SceneNames() const override {
         std::vector<std::string> names;
-        for (const auto& entry : archive_->Entries())
+        for (const auto& entry : Entries())
             if (entry.kind == "scene")
                 names.push_back(entry.name);
         return names;
     }
 
     void Mount(Runtime& runtime) override {
+        if (Gone("its scenes"))
+            return;
         if (mounted_ == &runtime && IsStillMounted())
             return;
         Leave();
@@ -102,8 +111,12 @@ class ZipAssetBundle : public AssetBundle {
 
     void Unload(bool unloadAllLoadedObjects) override {
         Leave();
-        if (unloadAllLoadedObjects)
-            built_.clear();
+        if (!unloadAllLoadedObjects)
+            return;
+        // Unloaded whole, the bundle is gone: its archive is let go with what was built from it.
+        built_.clear();
+        source_.reset();
+        archive_.reset();
     }
 
     Runtime* MountedRuntime() const { return IsStillMounted() ? mounted_ : nullptr; }
@@ -116,7 +129,15 @@ class ZipAssetBundle : public AssetBundle {
 
     // Only the loader it was added to holds the source besides this bundle: when nobody else
     // does, that loader (and its run) is gone and must not be touched.
-    bool IsStillMounted() const { return mounted_ && source_.use_count() > 1; }
+    bool IsStillMounted() const { return mounted_ && source_ && source_.use_count() > 1; }
+
+    // After a whole unload nothing more comes out of the bundle.
+    bool Gone(std::string_view wanted) const {
+        if (archive_)
+            return false;
+        Log::Error("bundle {} is unloaded; {} cannot be loaded from it", name_, wanted);
+        return true;
+    }
 
     void Leave() {
         if (IsStillMounted())

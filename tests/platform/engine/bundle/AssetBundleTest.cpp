@@ -104,10 +104,6 @@ TEST(AssetBundleTest, AssetsLoadByNameAndKindAndAreSharedUntilUnloaded) {
 
     bundle->Unload(false);
     EXPECT_EQ(bundle->LoadAsset<AudioClip>("Drip"), drip);
-    bundle->Unload(true);
-    auto again = bundle->LoadAsset<AudioClip>("Drip");
-    ASSERT_TRUE(again);
-    EXPECT_NE(again, drip);
 }
 
 TEST(AssetBundleTest, AnAssetEntryThatIsNotWhatTheIndexSaysIsNotLoaded) {
@@ -166,6 +162,26 @@ TEST_F(MountedBundleTest, AMountedBundlesSceneLoadsThroughTheSceneManagerUntilUn
     EXPECT_EQ(rt.Assets().Find<AudioClip>("Moan"), nullptr);
 }
 
+TEST_F(MountedBundleTest, AfterAWholeUnloadNothingMoreComesOutOfTheBundle) {
+    auto bundle = Open(CryptWriter());
+    ASSERT_TRUE(bundle);
+    auto drip = bundle->LoadAsset<AudioClip>("Drip");
+    ASSERT_TRUE(drip);
+    bundle->Unload(true);
+    EXPECT_FLOAT_EQ(drip->length, 1.5f) << "an asset in use lives on";
+    log.Clear();
+    EXPECT_EQ(bundle->LoadAsset<AudioClip>("Drip"), nullptr);
+    EXPECT_EQ(bundle->LoadAsset<AudioClip>("Moan"), nullptr) << "built or not, nothing loads";
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "bundle crypt is unloaded; Drip cannot be loaded"));
+    EXPECT_EQ(bundle->ReadBytes("DripSamples"), std::nullopt);
+    EXPECT_FALSE(bundle->Contains("Drip", "AudioClip"));
+    EXPECT_TRUE(bundle->SceneNames().empty());
+    EXPECT_TRUE(bundle->Entries().empty());
+    bundle->Mount(rt);
+    EXPECT_FALSE(rt.Loader().Read(ContentKind::Scene, "Crypt")) << "nor does it mount again";
+    EXPECT_EQ(log.Count(LogLevel::Error), 4u);
+}
+
 TEST_F(MountedBundleTest, TheBundlesSceneComesBeforeTheContentFoldersOfTheSameName) {
     content.Scene("Crypt", R"({"objects": [{"name": "Installed"}]})");
     content.Template("Lantern", R"({"name": "Lantern"})");
@@ -187,7 +203,7 @@ TEST(AssetBundleTest, UnloadingAfterTheRunIsGoneTouchesNothing) {
         Runtime runtime(TestSettings());
         bundle->Mount(runtime);
     }
-    bundle->Unload(true);
+    bundle->Unload(false);
     Runtime next(TestSettings());
     bundle->Mount(next);
     EXPECT_TRUE(next.Loader().Read(ContentKind::Scene, "Crypt"));
