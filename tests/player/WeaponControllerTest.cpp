@@ -227,6 +227,7 @@ TEST_P(WeaponReloadTest, LoadsFromTheSpareBullets) {
 INSTANTIATE_TEST_SUITE_P(Cases, WeaponReloadTest,
                          ::testing::Values(ReloadCase{"FullMagazine", 20, 50, 20, 50, false},
                                            ReloadCase{"SpareShort", 5, 10, 15, 0, true},
+                                           ReloadCase{"OneSpare", 5, 1, 6, 0, true},
                                            ReloadCase{"SpareEnough", 5, 30, 20, 15, true},
                                            ReloadCase{"NoSpare", 5, 0, 5, 0, false}),
                          [](const auto& param) { return std::string(param.param.name); });
