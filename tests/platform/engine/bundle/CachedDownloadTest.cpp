@@ -111,6 +111,31 @@ TEST_F(CachedDownloadTest, ACachedCopyThatNoLongerOpensIsFetchedAgain) {
     EXPECT_EQ(CachedFiles().size(), 1u);
 }
 
+TEST_F(CachedDownloadTest, AHashWrittenInUpperCaseIsStoredAndServedFromTheCache) {
+    const std::string hash = Publish("stage", AudioBundle({"Drip"}));
+    std::string upper = hash;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'f')
+            c = static_cast<char>(c - 'a' + 'A');
+    auto first = Finished(CachedDownload::ByHash(Url("stage"), upper));
+    ASSERT_TRUE(first->Bundle()) << first->Error();
+    EXPECT_FALSE(first->FromCache());
+    EXPECT_EQ(CachedFiles().size(), 1u);
+
+    // Gone from the server, it still comes out of the cache, across a restart too.
+    Unpublish("stage");
+    for (int run = 0; run < 2; ++run) {
+        auto again = CachedDownload::ByHash(Url("stage"), upper);
+        EXPECT_TRUE(again->IsDone());
+        EXPECT_TRUE(again->FromCache());
+        ASSERT_TRUE(again->Bundle()) << again->Error();
+        EXPECT_TRUE(again->Bundle()->Contains("Drip", "AudioClip"));
+        StartRun();
+    }
+    auto lower = CachedDownload::ByHash(Url("stage"), hash);
+    EXPECT_TRUE(lower->FromCache()) << "the same entry, whichever case names it";
+}
+
 TEST_F(CachedDownloadTest, APlainDownloadOpensTheBundleAndLeavesTheCacheAlone) {
     Publish("Android", AudioBundle({"Drip"}));
     auto download = Finished(CachedDownload::Start(nullptr, Url("Android") + "?t=1", {}, {}));
