@@ -60,13 +60,24 @@ MW_REGISTER(TestRecordStep) {
     type.Field("label", &TestRecordStep::label).Field("wait", &TestRecordStep::wait);
 }
 
-// Answers `answer`, writing down each question and skip.
+// Answers `answer`, writing down each question and skip; with `wait`, asks for that wait on
+// its first run (written down as "label:run@frame") and decides on the next.
 class TestCheckStep : public ActionCheck {
     MW_REFLECTED(TestCheckStep, ActionCheck)
   public:
     std::string label = "check";
     bool answer = true;
+    float wait = 0.0f;
 
+    float Run() override {
+        if (isRunning || wait <= 0.0f) {
+            isRunning = false;
+            return 0.0f;
+        }
+        Journal().push_back(label + ":run@" + Frame());
+        isRunning = true;
+        return wait;
+    }
     bool CheckCondition() override {
         Journal().push_back(label + ":check");
         return answer;
@@ -75,7 +86,9 @@ class TestCheckStep : public ActionCheck {
 };
 
 MW_REGISTER(TestCheckStep) {
-    type.Field("label", &TestCheckStep::label).Field("answer", &TestCheckStep::answer);
+    type.Field("label", &TestCheckStep::label)
+        .Field("answer", &TestCheckStep::answer)
+        .Field("wait", &TestCheckStep::wait);
 }
 
 // Writes down the object its assignment chose ("target:Name").
@@ -191,6 +204,29 @@ TEST_F(ActionListTest, WillWaitDecidesWhetherTheListWaitsForAStep) {
         EXPECT_FALSE(cutscene.IsRunning());
         rt.Run(120);
         EXPECT_EQ(Journal(), expected) << "a step that finished is not run again";
+    }
+}
+
+TEST_F(ActionListTest, ACheckThatAsksForTimeIsWaitedForEvenWithoutWillWait) {
+    for (bool answer : {true, false}) {
+        SCOPED_TRACE(answer);
+        Journal().clear();
+        const std::string start = Frame();
+        auto check = Check(answer, StepOutcome::JumpTo(2), StepOutcome::Stop());
+        check->wait = 0.5f;
+        check->willWait = false;
+        Cutscene& cutscene =
+            MakeCutscene("Choice", {check, Record("passed over"), Record("chosen")});
+        cutscene.Interact();
+        rt.Run(29);
+        EXPECT_EQ(Journal(), (Lines{"check:run@" + start})) << "the list waits for the answer";
+        EXPECT_TRUE(cutscene.IsRunning());
+        rt.Step();
+        Lines expected{"check:run@" + start, "check:check"};
+        if (answer)
+            expected.push_back("chosen:run@" + Frame());
+        EXPECT_EQ(Journal(), expected);
+        EXPECT_FALSE(cutscene.IsRunning());
     }
 }
 
