@@ -579,7 +579,10 @@ PrefsStore::OpenResult PrefsStore::Identify(bool& fresh, int64_t& version, std::
     if (rc != SQLITE_ROW) {
         sqlite3_finalize(identify);
         reason = fmt::format("reading the header: {}", sqlite3_errmsg(db_));
-        return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Unusable;
+        // The query is our own and asks nothing of the schema: an SQL error is a header that
+        // SQLite cannot read (an unknown format number, say), not a fault of the disk.
+        return IsDamage(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::Damaged
+                                                           : OpenResult::Unusable;
     }
     int64_t objects = sqlite3_column_int64(identify, 0);
     int64_t applicationId = sqlite3_column_int64(identify, 1);

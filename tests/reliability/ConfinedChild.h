@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace mirewind {
+
+// Runs part of a test in a child process that cannot write where the test says it cannot, the
+// way a player's disk refuses: read-only files and folders stay read-only (root, which writes
+// anyway, runs the child as the user "nobody"), and a full disk lets no file grow (the child's
+// file size limit is 0). The body answers a text for the parent, which gets it back with the
+// child's exit status; a body that throws or dies shows in the status.
+class ConfinedChild {
+  public:
+    enum class Limit { ReadOnly, FullDisk };
+
+    struct Result {
+        int status = -1;  // the child's exit status; -1 when it did not exit by itself
+        std::string text;
+    };
+
+    static Result Run(Limit limit, const std::function<std::string()>& body);
+    // Makes `path` and everything under it readable by anyone and, with `writable` false,
+    // writable by no one but root, as a read-only folder is.
+    static void Share(const std::string& path, bool writable);
+};
+
+}  // namespace mirewind
