@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "BuildPaths.h"
 #include "app/Autopilot.h"
 #include "app/BundleServer.h"
 #include "app/Hud.h"
@@ -29,7 +30,6 @@
 #include "platform/framework/SaveSystem.h"
 #include "platform/framework/Variables.h"
 #include "stage/GameTimeUI.h"
-#include "BuildPaths.h"
 
 namespace mirewind {
 
@@ -222,8 +222,9 @@ void PrintSummary(const PlaySummary& summary, std::ostream& out) {
     if (!summary.unkept.empty())
         out << "  saved:            NOT KEPT: " << summary.unkept << "\n";
     else if (summary.failedSaves > 0)
-        out << fmt::format("  saved:            {} times in {}; {} saves FAILED (the log says why)\n",
-                           summary.saves, summary.data.string(), summary.failedSaves);
+        out << fmt::format(
+            "  saved:            {} times in {}; {} saves FAILED (the log says why)\n",
+            summary.saves, summary.data.string(), summary.failedSaves);
     else
         out << fmt::format("  saved:            {} times in {}\n", summary.saves,
                            summary.data.string());
@@ -320,9 +321,9 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
     }
     if (!result.unkept.empty() || result.failedSaves > 0) {
         err << "play: progress was not kept: "
-            << (result.unkept.empty() ? fmt::format("{} saves failed (the log says why)",
-                                                    result.failedSaves)
-                                      : result.unkept)
+            << (result.unkept.empty()
+                    ? fmt::format("{} saves failed (the log says why)", result.failedSaves)
+                    : result.unkept)
             << "\n";
         status = status == 0 ? 1 : status;
     }

@@ -22,10 +22,10 @@
 #include "app/Cli.h"
 #include "core/PlayerData.h"
 #include "core/RecordKeys.h"
-#include "reliability/ConfinedChild.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsStore.h"
 #include "platform/engine/Runtime.h"
+#include "reliability/ConfinedChild.h"
 
 namespace mirewind {
 namespace {
@@ -239,22 +239,11 @@ TEST_F(SaveCommandTest, RecordWithAChangedByteIsReportedDamaged) {
 // `save show` of a store the command cannot write: a read-only file or folder, a full disk.
 // The child that looks cannot write there (see ConfinedChild).
 TEST_F(SaveCommandTest, ShowReadsAStoreOnAReadOnlyOrFullDisk) {
-    struct Case {
-        const char* what;
-        ConfinedChild::Limit limit;
-        bool folderWritable;
-    };
-    const Case cases[] = {
-        {"read-only file", ConfinedChild::Limit::ReadOnly, true},
-        {"read-only folder", ConfinedChild::Limit::ReadOnly, false},
-        {"full disk", ConfinedChild::Limit::FullDisk, true},
-    };
-    for (const Case& c : cases) {
+    for (const ConfinedChild::Disk& c : ConfinedChild::UnwritableDisks()) {
         SCOPED_TRACE(c.what);
         fs::remove(store_);
         SeedRecord([](PlayerData& r) { r.coins = 500; });
-        ConfinedChild::Share(dir_.string(), c.folderWritable);
-        ConfinedChild::Share(store_.string(), false);
+        ConfinedChild::Lay(c, dir_.string(), store_.string());
         const std::string before = ReadFile(store_);
         ConfinedChild::Result child = ConfinedChild::Run(c.limit, [&] {
             std::ostringstream out, err;

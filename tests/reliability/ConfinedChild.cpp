@@ -32,6 +32,20 @@ bool Confine(ConfinedChild::Limit limit) {
 
 }  // namespace
 
+const std::vector<ConfinedChild::Disk>& ConfinedChild::UnwritableDisks() {
+    static const std::vector<Disk> disks = {
+        {"read-only file", Limit::ReadOnly, true},
+        {"read-only folder", Limit::ReadOnly, false},
+        {"full disk", Limit::FullDisk, true},
+    };
+    return disks;
+}
+
+void ConfinedChild::Lay(const Disk& disk, const std::string& folder, const std::string& file) {
+    Share(folder, disk.folderWritable);
+    Share(file, false);
+}
+
 ConfinedChild::Result ConfinedChild::Run(Limit limit, const std::function<std::string()>& body) {
     Result result;
     int fds[2];

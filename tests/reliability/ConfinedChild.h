@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace mirewind {
 
@@ -19,7 +20,18 @@ class ConfinedChild {
         std::string text;
     };
 
+    // The ways a player's disk refuses a file: read-only in a writable folder, in a read-only
+    // folder, on a full disk.
+    struct Disk {
+        const char* what;
+        Limit limit;
+        bool folderWritable;
+    };
+    static const std::vector<Disk>& UnwritableDisks();
+
     static Result Run(Limit limit, const std::function<std::string()>& body);
+    // Makes `file` in `folder` as `disk` has it, for a child run with the disk's limit.
+    static void Lay(const Disk& disk, const std::string& folder, const std::string& file);
     // Makes `path` and everything under it readable by anyone and, with `writable` false,
     // writable by no one but root, as a read-only folder is.
     static void Share(const std::string& path, bool writable);
