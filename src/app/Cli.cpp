@@ -115,7 +115,8 @@ int RunCli(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     playCommand->add_option(
         "--data", play.data,
-        "Folder of the store, saves and cache (default: a fresh temporary one)");
+        "Folder of the store, saves and cache (default: a fresh temporary one; with "
+        "--interactive, your own data folder)");
     playCommand->add_option("--stages", play.stages, "Stages to play")->check(CLI::Range(1, 100));
     playCommand->add_option("--stage", play.startStage, "Start at this stage (7: the extra stage)")
         ->check(CLI::Range(1, 7));

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "BuildPaths.h"
 #include "app/Autopilot.h"
 #include "app/BundleServer.h"
 #include "app/Hud.h"
@@ -22,12 +23,13 @@
 #include "flow/LoadScenes.h"
 #include "flow/TitleUI.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/PrefsStore.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/net/WebRequestService.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/framework/SaveSystem.h"
 #include "platform/framework/Variables.h"
 #include "stage/GameTimeUI.h"
-#include "BuildPaths.h"
 
 namespace mirewind {
 
@@ -214,7 +216,26 @@ void PrintSummary(const PlaySummary& summary, std::ostream& out) {
         << fmt::format("  time used:        {:.0f} s of stage time\n", summary.timeUsed)
         << fmt::format("  frames simulated: {} ({:.1f} s of game time)\n", summary.frames,
                        summary.gameSeconds)
-        << fmt::format("  real time taken:  {:.2f} s\n", summary.realSeconds);
+        << fmt::format("  real time taken:  {:.2f} s\n", summary.realSeconds)
+        << "  progress:         "
+        << (summary.loaded ? "the saved game was loaded at the start" : "a new game") << "\n";
+    if (!summary.unkept.empty())
+        out << "  saved:            NOT KEPT: " << summary.unkept << "\n";
+    else if (summary.failedSaves > 0)
+        out << fmt::format(
+            "  saved:            {} times in {}; {} saves FAILED (the log says why)\n",
+            summary.saves, summary.data.string(), summary.failedSaves);
+    else
+        out << fmt::format("  saved:            {} times in {}\n", summary.saves,
+                           summary.data.string());
+}
+
+// What the session's saves came to; the reason why nothing of it is kept, or empty.
+void TallySaves(engine::Runtime& runtime, PlaySummary& summary) {
+    auto& saves = runtime.Service<framework::SaveSystem>();
+    summary.loaded = saves.Loads() > 0;
+    summary.saves = saves.SavesWritten();
+    summary.failedSaves = saves.SavesFailed() + runtime.Prefs().FailedSaves();
 }
 
 }  // namespace
@@ -230,6 +251,8 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         return 1;
     }
     fs::path data = options.data;
+    if (data.empty() && options.interactive)
+        data = engine::Settings::DataHome();
     std::error_code ec;
     if (data.empty())
         data = MakeDataFolder();
@@ -265,15 +288,26 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
     PlaySummary local;
     PlaySummary& result = summary ? *summary : local;
     result = {};
+    result.data = data;
     {
         engine::Runtime runtime(std::move(settings));
+        engine::PrefsStore& store = runtime.Prefs();
+        if (!store.Writable()) {
+            result.unkept = fmt::format("the store at {} cannot be written ({})",
+                                        store.Path().string(), store.Problem());
+            err << "play: progress will not be kept: " << result.unkept
+                << "; the game plays on in memory\n";
+        }
         if (!runtime.Scenes().LoadNow("Title")) {
             err << "play: the title scene could not be loaded\n";
             engine::Log::SetConsoleEnabled(true);
             return 1;
         }
-        if (options.startStage)
+        if (options.startStage) {
+            // On top of the saved game, which the title loads in its first frame.
+            runtime.Step();
             StartAtStage(*options.startStage);
+        }
         result.scenes.push_back("Title");
         if (options.interactive) {
             status = RunInteractive(runtime, {STDIN_FILENO, ::isatty(STDIN_FILENO) != 0}, out);
@@ -283,6 +317,15 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
                 err << "play: " << result.stopReason << " (scenes: " << Joined(result.scenes)
                     << ")\n";
         }
+        TallySaves(runtime, result);
+    }
+    if (!result.unkept.empty() || result.failedSaves > 0) {
+        err << "play: progress was not kept: "
+            << (result.unkept.empty()
+                    ? fmt::format("{} saves failed (the log says why)", result.failedSaves)
+                    : result.unkept)
+            << "\n";
+        status = status == 0 ? 1 : status;
     }
     server.Stop();
     engine::Log::SetConsoleEnabled(true);

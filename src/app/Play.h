@@ -22,7 +22,9 @@ struct PlayOptions {
     bool interactive = false;             // a person plays from the terminal
     // The built bundles (FOLDER/Android/...); empty: the ones the build made beside the program.
     std::filesystem::path bundles;
-    // Where the store, the saves and the download cache live; empty: a fresh temporary folder.
+    // Where the store, the saves and the download cache live. Empty: a fresh temporary folder
+    // for the autopilot's demo session, the player's own data folder (Settings::DataHome())
+    // for a person who plays, who comes back to their progress.
     std::filesystem::path data;
     bool quiet = false;     // no heads-up display and no game log, only the start and summary
     bool realtime = false;  // pace the frames to real time
@@ -48,13 +50,20 @@ struct PlaySummary {
     std::int64_t frames = 0;
     double gameSeconds = 0;
     double realSeconds = 0;
+    std::filesystem::path data;
+    bool loaded = false;  // the saved game was loaded as the game started
+    int saves = 0;        // saves of the game written
+    int failedSaves = 0;  // saves of the game or of the progress record that failed
+    std::string unkept;   // why nothing of the session is kept, when the store cannot be written
 };
 
 // Serves the built bundles on a loopback port, boots the title the bundle way and plays a
 // session: headless with the autopilot from the title through the download to the entrance,
 // then `stages` stages and back to the entrance each time; or, interactive, from the terminal
-// until the player quits. The heads-up display and the summary go to `out`, failures to `err`.
-// Answers the program's exit status.
+// until the player quits. The game saves and loads itself as its scenes say; a store that cannot
+// be written is said at the start, and it or any save that failed makes the exit status
+// non-zero. The heads-up display and the summary go to `out`, failures to `err`. Answers the
+// program's exit status.
 int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream& out,
             std::ostream& err, PlaySummary* summary = nullptr);
 

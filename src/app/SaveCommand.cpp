@@ -117,15 +117,13 @@ fs::path SaveCommand::StorePath() const {
     return ec ? path : absolute;
 }
 
-PrefsStore* SaveCommand::Open(engine::Runtime& runtime, std::ostream& err, bool& damaged) const {
+PrefsStore* SaveCommand::Open(engine::Runtime& runtime, std::ostream& err) const {
     const fs::path path = StorePath();
     const std::set<fs::path> before = AsideCopies(path);
     PrefsStore& store = runtime.Prefs();
-    damaged = false;
     for (const fs::path& copy : AsideCopies(path)) {
         if (before.contains(copy))
             continue;
-        damaged = true;
         err << "save: the store at " << path.string() << " was damaged; it was moved to "
             << copy.string() << " and an empty store took its place\n";
     }
@@ -152,23 +150,32 @@ int SaveCommand::Show(std::ostream& out, std::ostream& err) const {
         return 0;
     }
 
-    engine::Runtime runtime(settings_);
-    bool damaged = false;
-    PrefsStore* store = Open(runtime, err, damaged);
-    if (!store)
+    // Looking changes nothing: a damaged file stays where it is for the game to move aside, and
+    // a store on a read-only or full disk still shows.
+    PrefsStore store(path, PrefsStore::Access::ReadOnly);
+    if (store.FoundDamaged()) {
+        err << "save: the store at " << path.string() << " is damaged (" << store.Problem()
+            << "); it was left where it is, and the game moves it aside when it next opens it\n";
+        print();
         return 1;
-    json& entries = report["entries"];
-    for (const std::string& key : store->Keys()) {
-        Kind kind = store->KindOf(key);
-        entries.push_back(
-            {{"key", key}, {"kind", KindName(kind)}, {"value", EntryValue(*store, key, kind)}});
     }
-    if (!damaged && !store->HasKey("coins")) {
+    if (!store.Problem().empty()) {
+        err << "save: the store at " << path.string() << " cannot be used (" << store.Problem()
+            << "); nothing was read\n";
+        return 1;
+    }
+    json& entries = report["entries"];
+    for (const std::string& key : store.Keys()) {
+        Kind kind = store.KindOf(key);
+        entries.push_back(
+            {{"key", key}, {"kind", KindName(kind)}, {"value", EntryValue(store, key, kind)}});
+    }
+    if (!store.HasKey("coins")) {
         err << "save: the store at " << path.string()
             << " holds no progress record (it has no \"coins\" entry)\n";
     }
     print();
-    return damaged ? 1 : 0;
+    return 0;
 }
 
 int SaveCommand::Reset(std::istream& in, std::ostream& out, std::ostream& err,
@@ -187,8 +194,7 @@ int SaveCommand::Reset(std::istream& in, std::ostream& out, std::ostream& err,
     }
 
     engine::Runtime runtime(settings_);
-    bool damaged = false;
-    if (!Open(runtime, err, damaged))
+    if (!Open(runtime, err))
         return 1;
     // Loaded first, as the game has it when its delete-data confirmation starts over: what a new
     // save keeps is kept from the stored record.

@@ -24,7 +24,8 @@ class SaveCommand {
     std::filesystem::path StorePath() const;
 
     // Every stored entry with its kind and value, in the order the store keeps them, as JSON.
-    // A store that does not exist yet is not created: it shows as no entries.
+    // The store is opened read-only: one that does not exist yet is not created (it shows as no
+    // entries), and a damaged one is reported and left where it is.
     int Show(std::ostream& out, std::ostream& err) const;
     // A new save, as the game's delete-data confirmation makes it, once `in` answers "y" or
     // "yes" (or at once when `confirmed`). Any other answer, or none, changes nothing: the
@@ -35,7 +36,7 @@ class SaveCommand {
   private:
     // Opens the store of `runtime`, reporting a damaged file that the store moved aside on
     // opening. Null when the store has no usable file.
-    engine::PrefsStore* Open(engine::Runtime& runtime, std::ostream& err, bool& damaged) const;
+    engine::PrefsStore* Open(engine::Runtime& runtime, std::ostream& err) const;
 
     engine::Settings settings_;
 };

@@ -1,6 +1,9 @@
 #include "stage/ActionStageClear.h"
 
+#include <algorithm>
+
 #include "core/ACUtil.h"
+#include "core/PlayerData.h"
 #include "platform/engine/Registry.h"
 #include "platform/framework/GameVariable.h"
 
@@ -25,6 +28,15 @@ float ActionStageClear::Run() {
     ACUtil::SetGlobalInt(ACUtil::GVAR_INVENTORY_COIN,
                          framework::GameVariable::SaturatingAdd(
                              coins, ACUtil::GetLocalInt(ACUtil::STAGE_VAR_ORIGAMI)));
+    // The missions read their counters from the progress record, and nothing else raises them:
+    // the highest ordinary stage cleared and the number of clears, kept at once as every change
+    // of the record is.
+    if (selected != kExtraStage) {
+        PlayerData& record = PlayerData::Create();
+        record.clearedStageCount = std::max(record.clearedStageCount, selected);
+        record.totalCleared = framework::GameVariable::SaturatingAdd(record.totalCleared, 1);
+        record.Save();
+    }
     return 0.0f;
 }
 

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsStore.h"
 #include "platform/engine/Runtime.h"
+#include "reliability/ConfinedChild.h"
 
 namespace mirewind {
 namespace {
@@ -195,26 +197,72 @@ TEST_F(SaveCommandTest, ShowKeepsOutputValidJsonForValuesJsonCannotHold) {
     EXPECT_NE(r.err.find("holds no progress record"), std::string::npos) << r.err;
 }
 
-TEST_F(SaveCommandTest, DamagedStoreIsReportedMovedAsideAndShownEmpty) {
+// Looking is read-only: a damaged store is reported and left where it is, as found, for the
+// game to move aside when it next opens it.
+TEST_F(SaveCommandTest, DamagedStoreIsReportedLeftWhereItIsAndShownEmpty) {
     const std::string garbage(4096, '\x5a');
     WriteFile(store_, garbage);
+    for (int look = 0; look < 2; ++look) {
+        Result r = Show(Command());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("the store at " + store_.string() + " is damaged ("),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("it was left where it is"), std::string::npos) << r.err;
+        ASSERT_FALSE(r.report.is_discarded()) << r.out;
+        EXPECT_EQ(r.report["entries"], json::array());
+        EXPECT_EQ(ReadFile(store_), garbage);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    }
+
+    // The game's own opening moves it aside; then the store is sound.
+    { engine::PrefsStore store(store_); }
+    Result after = Show(Command());
+    EXPECT_EQ(after.status, 0);
+    EXPECT_EQ(after.err.find("damaged"), std::string::npos) << after.err;
+}
+
+// A byte changed in the stored record is damage too, not a record with other entries.
+TEST_F(SaveCommandTest, RecordWithAChangedByteIsReportedDamaged) {
+    SeedRecord([](PlayerData& r) { r.coins = 500; });
+    std::string bytes = ReadFile(store_);
+    const size_t at = bytes.find("musicVolume");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = '\xff';
+    WriteFile(store_, bytes);
     Result r = Show(Command());
     EXPECT_EQ(r.status, 1);
-    fs::path aside = store_;
-    aside += ".damaged-1";
-    EXPECT_NE(r.err.find("the store at " + store_.string() + " was damaged; it was moved to " +
-                         aside.string()),
-              std::string::npos)
-        << r.err;
-    EXPECT_EQ(ReadFile(aside), garbage);
-    ASSERT_FALSE(r.report.is_discarded()) << r.out;
+    EXPECT_NE(r.err.find("does not match its checksum"), std::string::npos) << r.err;
     EXPECT_EQ(r.report["entries"], json::array());
+}
 
-    // The empty store that took its place is sound: a second look finds nothing wrong, and an
-    // older aside copy is not reported again.
-    Result again = Show(Command());
-    EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.err.find("damaged"), std::string::npos) << again.err;
+// `save show` of a store the command cannot write: a read-only file or folder, a full disk.
+// The child that looks cannot write there (see ConfinedChild).
+TEST_F(SaveCommandTest, ShowReadsAStoreOnAReadOnlyOrFullDisk) {
+    for (const ConfinedChild::Disk& c : ConfinedChild::UnwritableDisks()) {
+        SCOPED_TRACE(c.what);
+        fs::remove(store_);
+        SeedRecord([](PlayerData& r) { r.coins = 500; });
+        ConfinedChild::Lay(c, dir_.string(), store_.string());
+        const std::string before = ReadFile(store_);
+        ConfinedChild::Result child = ConfinedChild::Run(c.limit, [&] {
+            std::ostringstream out, err;
+            int status = Command().Show(out, err);
+            return std::to_string(status) + "\n" + err.str() + "\n" + out.str();
+        });
+        ConfinedChild::Share(dir_.string(), true);
+        ASSERT_EQ(child.status, 0) << "the confined child failed";
+        EXPECT_TRUE(child.text.starts_with("0\n")) << child.text;
+        const size_t start = child.text.find("{");
+        ASSERT_NE(start, std::string::npos) << child.text;
+        json report = json::parse(child.text.substr(start), nullptr, false);
+        std::map<std::string, json> values;
+        for (const json& entry : report["entries"])
+            values[entry["key"]] = entry["value"];
+        EXPECT_EQ(values["coins"], 500) << child.text;
+        EXPECT_EQ(report["entries"].size(), test::RecordKeysInSaveOrder().size());
+        EXPECT_TRUE(ReadFile(store_) == before) << "looking changed the store";
+    }
 }
 
 TEST_F(SaveCommandTest, StoreThatCannotBeOpenedFailsBothShowAndReset) {

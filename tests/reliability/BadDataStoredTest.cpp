@@ -7,16 +7,21 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "core/PlayerData.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsStore.h"
@@ -26,7 +31,6 @@
 #include "platform/framework/SaveSystem.h"
 #include "platform/framework/Variables.h"
 #include "platform/runner/ConsumableDatabase.h"
-#include "BuildPaths.h"
 
 namespace mirewind {
 namespace {
@@ -302,6 +306,177 @@ TEST_F(StoredRecordTest, ListsOfTwentyThousandEntriesRead) {
     EXPECT_EQ(pd.missions.size(), 20000u);
     ASSERT_TRUE(rt_->Scenes().LoadNow("Missions"));
     rt_->RunSeconds(1.0f);
+}
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every entry of a store, with its kind and value, as one text to compare.
+std::string Dump(const PrefsStore& store) {
+    std::string text;
+    for (const auto& key : store.Keys()) {
+        text += key + "=";
+        switch (store.KindOf(key)) {
+            case Kind::Int:
+                text += "i" + std::to_string(store.GetInt(key));
+                break;
+            case Kind::Float:
+                text += fmt::format("f{}", store.GetFloat(key));
+                break;
+            case Kind::Bool:
+                text += store.GetBool(key) ? "true" : "false";
+                break;
+            case Kind::String:
+                text += "s" + store.GetString(key);
+                break;
+            case Kind::None:
+                break;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The stored record of entries as its bytes lie in the file.
+std::string StoredRecord(const fs::path& file) {
+    sqlite3* db = nullptr;
+    std::string record;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT entries FROM prefs WHERE id = 1", -1, &statement,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+            record.assign(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return record;
+}
+
+// A progress record as a session leaves it, then one byte of its file changed, again and again:
+// every byte of the file turned into its complement, and the bytes of the record into seeded
+// other values. What the next run reads is the record as it was saved, or the file is found
+// damaged, moved aside and replaced; changed entries are never read as sound ones.
+class ChangedByteTest : public StoredRecordTest {
+  protected:
+    fs::path Store() const { return folder_ / "prefs.sqlite"; }
+
+    // The saved file with the byte at `offset` replaced, alone in the folder.
+    void Lay(const std::string& bytes, size_t offset, char value) {
+        for (const auto& entry : fs::directory_iterator(folder_))
+            fs::remove_all(entry.path());
+        std::string changed = bytes;
+        changed[offset] = value;
+        WriteBytes(Store(), changed);
+    }
+
+    void SaveARecord() {
+        Edit([](PrefsStore& s) {
+            s.SetInt("coins", 1234);
+            s.SetInt("clearedStageCount", 3);
+            s.SetFloat("musicVolume", 0.75f);
+        });
+        ASSERT_FALSE(fs::exists(folder_ / "prefs.sqlite-wal")) << "the record is not in the file";
+        saved_ = ReadBytes(Store());
+        record_ = StoredRecord(Store());
+        ASSERT_FALSE(record_.empty());
+        recordAt_ = saved_.find(record_);
+        ASSERT_NE(recordAt_, std::string::npos) << "the record is not in one piece in the file";
+        PrefsStore store(Store(), PrefsStore::Access::ReadOnly);
+        expected_ = Dump(store);
+    }
+
+    std::string saved_;
+    std::string record_;
+    size_t recordAt_ = 0;
+    std::string expected_;
+};
+
+TEST_F(ChangedByteTest, EveryByteOfTheFileChangedReadsAsSavedOrIsFoundDamaged) {
+    SaveARecord();
+    // Thousands of damage reports; the capture still sees them.
+    engine::Log::SetConsoleEnabled(false);
+    struct Console {
+        ~Console() { engine::Log::SetConsoleEnabled(true); }
+    } console;
+    struct Tally {
+        int tries = 0;
+        int damaged = 0;
+        int unchanged = 0;
+    };
+    Tally file, record;
+    auto attempt = [&](size_t offset, char value, Tally& tally) {
+        Lay(saved_, offset, value);
+        log_.Clear();
+        // Read-only, the store finds damage by the same checks and spares the disk the new
+        // store that replaces a damaged one (the next test moves them aside).
+        PrefsStore store(Store(), PrefsStore::Access::ReadOnly);
+        ++tally.tries;
+        if (store.FoundDamaged()) {
+            ++tally.damaged;
+            EXPECT_TRUE(log_.Contains(LogLevel::Error, "is damaged")) << "byte " << offset;
+            EXPECT_TRUE(store.Keys().empty()) << "byte " << offset;
+            return;
+        }
+        const std::string read = Dump(store);
+        EXPECT_EQ(read, expected_)
+            << "byte " << offset << " changed to " << static_cast<int>(static_cast<uint8_t>(value))
+            << " read back as other entries, without a warning";
+        ++tally.unchanged;
+    };
+    for (size_t offset = 0; offset < saved_.size(); ++offset)
+        attempt(offset, static_cast<char>(~saved_[offset]),
+                offset - recordAt_ < record_.size() ? record : file);
+    std::mt19937 draw(0x5EED);
+    std::uniform_int_distribution<int> other(1, 255);
+    for (size_t i = 0; i < record_.size(); ++i)
+        attempt(recordAt_ + i, static_cast<char>(saved_[recordAt_ + i] ^ other(draw)), record);
+
+    // Inside the record every change is found; outside it SQLite's own checks find some, and
+    // the rest are bytes no read uses.
+    EXPECT_EQ(record.damaged, record.tries);
+    std::cout << fmt::format(
+        "changed bytes: record {} bytes, {} changes, {} found damaged; rest of the {}-byte "
+        "file {} changes, {} found damaged, {} read as saved\n",
+        record_.size(), record.tries, record.damaged, saved_.size(), file.tries, file.damaged,
+        file.unchanged);
+}
+
+// The game's side of it: a changed byte in the record, where a key ("musicVolume"), a number or
+// the mission list is stored, is logged, moved aside and replaced by a new save that the game
+// plays on, at each of 60 places.
+TEST_F(ChangedByteTest, AChangedRecordIsLoggedMovedAsideAndTheGameMakesANewSave) {
+    SaveARecord();
+    std::vector<size_t> offsets = {record_.find("musicVolume"), record_.find("missionList") + 3,
+                                   record_.find("coins") + 6};
+    std::mt19937 draw(0x60);
+    std::uniform_int_distribution<size_t> anywhere(0, record_.size() - 1);
+    while (offsets.size() < 60)
+        offsets.push_back(anywhere(draw));
+    for (size_t offset : offsets) {
+        SCOPED_TRACE(fmt::format("byte {} of the record", offset));
+        ASSERT_LT(offset, record_.size());
+        Lay(saved_, recordAt_ + offset, static_cast<char>(saved_[recordAt_ + offset] ^ 0x80));
+        PlayerData& pd = Play();
+        EXPECT_TRUE(log_.Contains(LogLevel::Error, Store().string() + " is damaged"));
+        EXPECT_TRUE(log_.Contains("NewSave"));
+        fs::path aside = Store();
+        aside += ".damaged-1";
+        EXPECT_TRUE(fs::exists(aside));
+        EXPECT_EQ(pd.coins, 0);
+        EXPECT_EQ(pd.premium, 50);
+        EXPECT_EQ(pd.missions.size(), 4u);
+        EXPECT_EQ(rt_->Prefs().GetInt("coins", -1), 0) << "the new save was not written";
+    }
 }
 
 // Saves that are JSON of the right format but hold what no save writes.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/ACUtil.h"
+#include "core/PlayerData.h"
 #include "platform/engine/EngineFixture.h"
 #include "platform/framework/Cutscene.h"
 #include "stage/StageFixture.h"
@@ -95,6 +96,49 @@ TEST_F(ActionStageClearTest, ASkippedClearStillBanks) {
     EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_CLEARD_STAGE_NUMBER), 2);
     EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_PREMIUM), 2);
     EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN), 9);
+}
+
+// The missions count from the progress record: a cleared ordinary stage raises its stage
+// counter to the stage and its count of clears by one, and the record is saved with them.
+TEST_F(ActionStageClearTest, AClearedOrdinaryStageRaisesTheRecordsMissionCountersAndSavesIt) {
+    const struct {
+        const char* why;
+        int selected, stageCount, total;
+        int stageCountAfter, totalAfter;
+    } table[] = {
+        {"the first clear", 1, 0, 0, 1, 1},
+        {"a new best", 4, 2, 2, 4, 3},
+        {"a replay of an earlier stage", 2, 3, 5, 3, 6},
+        {"the extra stage", 7, 6, 4, 6, 4},
+        {"a count at the top of the range stays there", 3, 3, INT_MAX, 3, INT_MAX},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.why);
+        PlayerData::Forget();
+        PlayerData& record = PlayerData::Create();
+        record.clearedStageCount = row.stageCount;
+        record.totalCleared = row.total;
+        ASSERT_TRUE(record.Save());
+        // Unsaved coins are not what the clear keeps: it reloads the record first.
+        record.coins = 999;
+        Given(0, row.selected, 0, 0, 0, 0);
+        List("Clear").Interact();
+        List("Clear").Skip();
+        PlayerData& stored = PlayerData::Create();
+        EXPECT_EQ(stored.clearedStageCount, row.stageCountAfter);
+        EXPECT_EQ(stored.totalCleared, row.totalAfter);
+        EXPECT_EQ(stored.coins, 0);
+    }
+    // From a new save, one clear of stage 1 completes the stage mission.
+    PlayerData::Forget();
+    PlayerData::Create();
+    PlayerData::NewSave();
+    PlayerData::instance()->clearedStageCount = 0;
+    PlayerData::instance()->Save();
+    Given(0, 1, 0, 0, 0, 0);
+    List("Clear").Interact();
+    EXPECT_TRUE(PlayerData::Create().AnyMissionComplete());
+    PlayerData::Forget();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,6 +12,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/bundle/Sha256.h"
 
 namespace mirewind::engine {
 
@@ -20,9 +22,11 @@ namespace {
 
 // Marks the file as ours, so that another program's database is never read as preferences.
 constexpr int32_t kApplicationId = 0x4D575046;
-// 1: a table row per entry; 2: every entry in one record, rewritten whole by each save.
+// 1: a table row per entry; 2: every entry in one record, rewritten whole by each save; 3: the
+// record sealed with its checksum.
 constexpr int32_t kRowsLayout = 1;
-constexpr int32_t kSchemaVersion = 2;
+constexpr int32_t kUnsealedLayout = 2;
+constexpr int32_t kSchemaVersion = 3;
 
 // The table `prefs` holds one row, id 1, whose blob `entries` lists every stored entry one after
 // another. An entry is four fields, key, kind (the numbers of PrefsStore::Kind), value and
@@ -30,14 +34,17 @@ constexpr int32_t kSchemaVersion = 2;
 // the rows of the earlier layout carry over exactly as they were stored, unreadable ones too,
 // and are read by the same rules. A save of a game's progress then changes a single row and a
 // single page, where one row per entry cost a b-tree edit for each.
+//
+// The record ends in its seal: the tag kSeal and the SHA-256 of the entries before it, in hex.
+// SQLite checks the structure of its pages but not what a row holds, so without the seal a
+// changed byte in a key, a number or the missions' text would read back as a sound entry.
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
     "CREATE TABLE IF NOT EXISTS prefs(id INTEGER PRIMARY KEY, entries BLOB NOT NULL);"
-    "INSERT OR IGNORE INTO prefs VALUES(1, x'');"
-    "PRAGMA application_id = 1297567814;"
-    "PRAGMA user_version = 2;"
+    "INSERT OR IGNORE INTO prefs VALUES(1, x'{}');"
+    "PRAGMA application_id = {};"
+    "PRAGMA user_version = {};"
     "COMMIT;";
-static_assert(kApplicationId == 1297567814);
 
 // A commit appends each page it changed to the log with a 24-byte header. A 4 KB page thus
 // always spans two disk blocks, and the disk's sync pays for both; a 2 KB page still holds the
@@ -59,7 +66,10 @@ enum Tag : uint8_t {
     kText = 3,     // LEB128 length, then the bytes
     kBlob = 4,     // as text
     kSingle = 5,   // IEEE single, 4 bytes little-endian
+    kSeal = 6,     // the record's checksum, 64 hex digits; last in the record
 };
+
+constexpr size_t kSealDigits = 64;
 
 struct Field {
     uint8_t tag = kNull;
@@ -160,6 +170,17 @@ void PutColumn(std::string& out, sqlite3_stmt* statement, int column) {
     }
 }
 
+// The rows of the earlier layout as one record of entries; `rc` is the last step's answer.
+size_t RowsImage(sqlite3_stmt* statement, std::string& image, int& rc) {
+    size_t count = 0;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int column = 0; column < 4; ++column)
+            PutColumn(image, statement, column);
+        ++count;
+    }
+    return count;
+}
+
 bool GetVarint(std::string_view& in, uint64_t& v) {
     v = 0;
     for (int shift = 0; shift < 64; shift += 7) {
@@ -238,6 +259,71 @@ std::string BrokenRecord(std::string_view image, std::string_view rest) {
                        image.size() - rest.size(), image.size());
 }
 
+void Seal(std::string& image) {
+    std::string digest = Sha256::Hex(image);
+    image.push_back(static_cast<char>(kSeal));
+    image.append(digest);
+}
+
+// The entries of a stored record of the file's layout `version`, without the seal; false, with
+// `problem`, when a sealed record has no seal or its entries do not match it.
+bool Unseal(std::string_view image, int64_t version, std::string_view& entries,
+            std::string& problem) {
+    entries = image;
+    if (version <= kUnsealedLayout)
+        return true;
+    std::string_view rest = image;
+    StoredEntry entry;
+    while (!rest.empty() && static_cast<uint8_t>(rest.front()) != kSeal) {
+        if (!NextEntry(rest, entry)) {
+            problem = BrokenRecord(image, rest);
+            return false;
+        }
+    }
+    const size_t at = image.size() - rest.size();
+    if (rest.empty()) {
+        problem = fmt::format("the record of entries has no checksum ({} bytes)", image.size());
+        return false;
+    }
+    if (rest.size() != 1 + kSealDigits) {
+        problem = fmt::format("the record of entries breaks off in its checksum at byte {} of {}",
+                              at, image.size());
+        return false;
+    }
+    entries = image.substr(0, at);
+    if (Sha256::Hex(entries) != rest.substr(1)) {
+        problem = fmt::format(
+            "the record of entries does not match its checksum ({} bytes of entries)", at);
+        return false;
+    }
+    return true;
+}
+
+std::string HexBytes(std::string_view bytes) {
+    std::string hex;
+    for (char c : bytes)
+        hex += fmt::format("{:02x}", static_cast<uint8_t>(c));
+    return hex;
+}
+
+// The query of the record, with the layout of the file in the same read.
+constexpr const char* kSelectRecord =
+    "SELECT entries, (SELECT user_version FROM pragma_user_version) FROM prefs WHERE id = 1";
+
+// A name SQLite reads as a URI that opens the file as immutable: read without locks or the
+// log's index, for a file that nothing writes while it is read.
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (char c : path) {
+        auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/-_.~", c))
+            uri.push_back(c);
+        else
+            uri += fmt::format("%{:02X}", byte);
+    }
+    return uri + "?immutable=1";
+}
+
 // The record of the row the statement stands on.
 bool StoredImage(sqlite3_stmt* statement, std::string_view& image, std::string& problem) {
     if (sqlite3_column_type(statement, 0) != SQLITE_BLOB) {
@@ -303,7 +389,8 @@ int StepOnce(sqlite3_stmt* statement) {
 
 }  // namespace
 
-PrefsStore::PrefsStore(fs::path file) : path_(std::move(file)) {
+PrefsStore::PrefsStore(fs::path file, Access access) : path_(std::move(file)), access_(access) {
+    readOnly_ = access_ == Access::ReadOnly;
     Open();
 }
 
@@ -312,36 +399,52 @@ PrefsStore::~PrefsStore() {
 }
 
 void PrefsStore::Open() {
+    auto unusable = [&](std::string why) {
+        problem_ = std::move(why);
+        return problem_;
+    };
     if (path_.empty()) {
+        unusable("an empty file name");
         Log::Error("Prefs store has an empty file name; keeping entries in memory only");
         return;
     }
     if (std::string why = Settings::UnusablePath(path_.native()); !why.empty()) {
+        unusable("refused the file name (" + why + ")");
         Log::Error("Prefs store: refused the file name ({}); keeping entries in memory only", why);
         return;
     }
     std::error_code ec;
     fs::path parent = path_.parent_path();
-    if (!parent.empty())
+    if (!parent.empty() && !readOnly_)
         fs::create_directories(parent, ec);
     if (ec) {
         Log::Error("Prefs store {}: cannot create its folder ({}); keeping entries in memory only",
-                   path_.string(), ec.message());
+                   path_.string(), unusable("cannot create its folder: " + ec.message()));
         return;
     }
     fs::file_status status = fs::status(path_, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         Log::Error("Prefs store {}: the path is not a regular file; keeping entries in memory only",
                    path_.string());
+        unusable("the path is not a regular file");
         return;
     }
 
     std::string reason;
     OpenResult result = TryOpen(reason);
     if (result == OpenResult::Damaged) {
+        damaged_ = true;
+        problem_ = reason;
         // Leave the file exactly as found: no checkpoint folds its log into it on close.
         sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         Close();
+        if (readOnly_) {
+            Log::Error(
+                "Prefs store {} is damaged ({}); read-only, so it stays where it is and "
+                "reads as empty",
+                path_.string(), reason);
+            return;
+        }
         std::string aside;
         if (!MoveAside(aside)) {
             Log::Error(
@@ -354,14 +457,54 @@ void PrefsStore::Open() {
                    path_.string(), reason, aside);
         result = TryOpen(reason);
     }
-    if (result != OpenResult::Ready) {
-        Close();
-        Log::Error("Prefs store {} cannot be used ({}); keeping entries in memory only",
-                   path_.string(), reason);
+    if (result == OpenResult::Ready) {
+        writable_ = !readOnly_;
+        return;
     }
+    Close();
+    if (!readOnly_) {
+        // Progress the player has is still worth showing when it cannot be kept.
+        readOnly_ = true;
+        std::string why;
+        if (TryOpen(why) == OpenResult::Ready) {
+            problem_ = reason;
+            Log::Error(
+                "Prefs store {} cannot be written ({}); read what it holds, changes are "
+                "kept in memory only",
+                path_.string(), reason);
+            return;
+        }
+        Close();
+        entries_.clear();
+    }
+    problem_ = reason;
+    Log::Error("Prefs store {} cannot be used ({}); keeping entries in memory only", path_.string(),
+               reason);
 }
 
 PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
+    OpenResult result = TryOpenOnce(reason);
+    std::error_code ec;
+    fs::path log = path_;
+    log += "-wal";
+    // Reading a file in write-ahead mode takes the log's index, which a read-only folder or a
+    // full disk cannot make. Without a log there is nothing the index would add.
+    if (result == OpenResult::Unusable && readOnly_ && !immutable_ && fs::exists(path_, ec) &&
+        (!fs::exists(log, ec) || fs::file_size(log, ec) == 0)) {
+        Close();
+        immutable_ = true;
+        std::string why;
+        result = TryOpenOnce(why);
+        if (result == OpenResult::Unusable) {
+            immutable_ = false;
+            return result;
+        }
+        reason = why;
+    }
+    return result;
+}
+
+PrefsStore::OpenResult PrefsStore::TryOpenOnce(std::string& reason) {
     auto classify = [&](int rc, std::string_view what) {
         reason = fmt::format("{}: {}", what, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
         return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Unusable;
@@ -371,98 +514,44 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
     std::error_code ec;
     fs::path absolute = fs::absolute(path_, ec);
     const fs::path& name = ec ? path_ : absolute;
-    int rc =
-        sqlite3_open_v2(name.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int flags = SQLITE_OPEN_NOMUTEX |
+                (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    std::string file = name.native();
+    if (immutable_) {
+        file = ImmutableUri(file);
+        flags |= SQLITE_OPEN_URI;
+    }
+    int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK)
         return classify(rc, "opening");
-    if (sqlite3_db_readonly(db_, "main") == 1) {
+    if (!readOnly_ && sqlite3_db_readonly(db_, "main") == 1) {
         reason = "the file is read-only";
         return OpenResult::Unusable;
     }
 
-    // Identify the file before changing anything in it.
-    sqlite3_stmt* identify = nullptr;
-    rc = sqlite3_prepare_v2(db_, kIdentify, -1, &identify, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(identify);
-    if (rc != SQLITE_ROW) {
-        sqlite3_finalize(identify);
-        return classify(rc, "reading the header");
+    bool fresh = false;
+    int64_t version = 0;
+    if (OpenResult r = Identify(fresh, version, reason); r != OpenResult::Ready)
+        return r;
+    if (fresh && readOnly_) {
+        // An empty file holds no entries; nothing here may make it a store.
+        entries_.clear();
+        return OpenResult::Ready;
     }
-    int64_t objects = sqlite3_column_int64(identify, 0);
-    int64_t applicationId = sqlite3_column_int64(identify, 1);
-    int64_t version = sqlite3_column_int64(identify, 2);
-    sqlite3_finalize(identify);
-
-    bool fresh = objects == 0 && applicationId == 0 && version == 0;
     if (!fresh) {
-        if (applicationId != kApplicationId ||
-            (version != kSchemaVersion && version != kRowsLayout)) {
-            reason = fmt::format(
-                "not a preference store: application id {}, schema version {}, {} schema objects",
-                applicationId, version, objects);
-            return OpenResult::Damaged;
-        }
-        sqlite3_stmt* check = nullptr;
-        rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(check);
-        if (rc != SQLITE_ROW) {
-            sqlite3_finalize(check);
-            return classify(rc, "checking");
-        }
-        std::string verdict = TextColumn(check, 0);
-        sqlite3_finalize(check);
-        if (verdict != "ok") {
-            // The verdict lists every broken page on lines of its own; the first few tell enough.
-            std::replace(verdict.begin(), verdict.end(), '\n', ' ');
-            if (verdict.size() > 160)
-                verdict.resize(160);
-            reason = fmt::format("integrity check: {}", verdict);
-            return OpenResult::Damaged;
-        }
-        if (version == kSchemaVersion) {
-            if (OpenResult r = PrepareStatements(reason); r != OpenResult::Ready)
+        if (version == kRowsLayout) {
+            OpenResult r = readOnly_ ? PrepareRows(reason) : CheckRowsTable(reason);
+            if (r != OpenResult::Ready)
                 return r;
-        } else if (OpenResult r = CheckRowsTable(reason); r != OpenResult::Ready) {
+        } else if (OpenResult r = PrepareStatements(reason); r != OpenResult::Ready) {
             return r;
         }
     } else if (Exec(kPageSize, reason) != SQLITE_OK) {
         return OpenResult::Unusable;
     }
 
-    sqlite3_stmt* mode = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode = WAL", -1, &mode, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(mode);
-    if (rc != SQLITE_ROW) {
-        sqlite3_finalize(mode);
-        return classify(rc, "switching to write-ahead logging");
-    }
-    std::string journal = TextColumn(mode, 0);
-    sqlite3_finalize(mode);
-    if (journal != "wal") {
-        Log::Warning("Prefs store {}: write-ahead logging unavailable, journal mode is {}",
-                     path_.string(), journal);
-    }
-    // A small log keeps commits overwriting blocks the file already has: a commit that grows
-    // the log also makes the file system journal the new size, which about doubles its cost,
-    // and with the default of 1000 pages a whole session of saves would be spent growing it.
-    // Folding 64 pages back costs a few more syncs once every 64 saves.
-    if (Exec("PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 64", reason) != SQLITE_OK)
-        return OpenResult::Unusable;
-    if (fresh || version == kRowsLayout) {
-        if (fresh) {
-            if (Exec(kCreateSchema, reason) != SQLITE_OK) {
-                if (!sqlite3_get_autocommit(db_))
-                    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-                return OpenResult::Unusable;
-            }
-        } else if (OpenResult r = Convert(reason); r != OpenResult::Ready) {
-            return r;
-        }
-        if (OpenResult r = PrepareStatements(reason); r != OpenResult::Ready)
+    if (!readOnly_) {
+        if (OpenResult r = SetUpWriting(fresh, version, reason); r != OpenResult::Ready)
             return r;
     }
 
@@ -479,6 +568,96 @@ PrefsStore::OpenResult PrefsStore::TryOpen(std::string& reason) {
     entries_ = std::move(loaded);
     nextOrder_ = nextOrder;
     return OpenResult::Ready;
+}
+
+PrefsStore::OpenResult PrefsStore::Identify(bool& fresh, int64_t& version, std::string& reason) {
+    // Identify the file before changing anything in it.
+    sqlite3_stmt* identify = nullptr;
+    int rc = sqlite3_prepare_v2(db_, kIdentify, -1, &identify, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(identify);
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(identify);
+        reason = fmt::format("reading the header: {}", sqlite3_errmsg(db_));
+        // The query is our own and asks nothing of the schema: an SQL error is a header that
+        // SQLite cannot read (an unknown format number, say), not a fault of the disk.
+        return IsDamage(rc) || (rc & 0xff) == SQLITE_ERROR ? OpenResult::Damaged
+                                                           : OpenResult::Unusable;
+    }
+    int64_t objects = sqlite3_column_int64(identify, 0);
+    int64_t applicationId = sqlite3_column_int64(identify, 1);
+    version = sqlite3_column_int64(identify, 2);
+    sqlite3_finalize(identify);
+
+    fresh = objects == 0 && applicationId == 0 && version == 0;
+    if (fresh)
+        return OpenResult::Ready;
+    if (applicationId != kApplicationId || version < kRowsLayout || version > kSchemaVersion) {
+        reason = fmt::format(
+            "not a preference store: application id {}, schema version {}, {} schema objects",
+            applicationId, version, objects);
+        return OpenResult::Damaged;
+    }
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(check);
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(check);
+        reason = fmt::format("checking: {}", sqlite3_errmsg(db_));
+        return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Unusable;
+    }
+    std::string verdict = TextColumn(check, 0);
+    sqlite3_finalize(check);
+    if (verdict != "ok") {
+        // The verdict lists every broken page on lines of its own; the first few tell enough.
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+        if (verdict.size() > 160)
+            verdict.resize(160);
+        reason = fmt::format("integrity check: {}", verdict);
+        return OpenResult::Damaged;
+    }
+    return OpenResult::Ready;
+}
+
+PrefsStore::OpenResult PrefsStore::SetUpWriting(bool fresh, int64_t version, std::string& reason) {
+    sqlite3_stmt* mode = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode = WAL", -1, &mode, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(mode);
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(mode);
+        reason = fmt::format("switching to write-ahead logging: {}", sqlite3_errmsg(db_));
+        return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Unusable;
+    }
+    std::string journal = TextColumn(mode, 0);
+    sqlite3_finalize(mode);
+    if (journal != "wal") {
+        Log::Warning("Prefs store {}: write-ahead logging unavailable, journal mode is {}",
+                     path_.string(), journal);
+    }
+    // A small log keeps commits overwriting blocks the file already has: a commit that grows
+    // the log also makes the file system journal the new size, which about doubles its cost,
+    // and with the default of 1000 pages a whole session of saves would be spent growing it.
+    // Folding 64 pages back costs a few more syncs once every 64 saves.
+    if (Exec("PRAGMA synchronous = FULL; PRAGMA wal_autocheckpoint = 64", reason) != SQLITE_OK)
+        return OpenResult::Unusable;
+    if (fresh) {
+        std::string empty;
+        Seal(empty);
+        const std::string create =
+            fmt::format(kCreateSchema, HexBytes(empty), kApplicationId, kSchemaVersion);
+        if (Exec(create.c_str(), reason) != SQLITE_OK) {
+            if (!sqlite3_get_autocommit(db_))
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return OpenResult::Unusable;
+        }
+    } else if (version != kRowsLayout) {
+        return OpenResult::Ready;
+    } else if (OpenResult r = Convert(reason); r != OpenResult::Ready) {
+        return r;
+    }
+    return PrepareStatements(reason);
 }
 
 PrefsStore::OpenResult PrefsStore::CheckRowsTable(std::string& reason) {
@@ -515,7 +694,7 @@ PrefsStore::OpenResult PrefsStore::Convert(std::string& reason) {
         rc = sqlite3_step(statement);
     int64_t version = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
     sqlite3_finalize(statement);
-    if (version == kSchemaVersion) {
+    if (version != kRowsLayout) {
         rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             return stop("ending the transaction");
@@ -524,24 +703,21 @@ PrefsStore::OpenResult PrefsStore::Convert(std::string& reason) {
     }
 
     std::string image;
-    size_t count = 0;
     rc = sqlite3_prepare_v2(db_, kSelectRows, -1, &statement, nullptr);
     if (rc != SQLITE_OK)
         return stop("reading the rows");
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        for (int column = 0; column < 4; ++column)
-            PutColumn(image, statement, column);
-        ++count;
-    }
+    size_t count = RowsImage(statement, image, rc);
     sqlite3_finalize(statement);
     if (rc != SQLITE_DONE)
         return stop("reading the rows");
+    Seal(image);
 
-    rc = sqlite3_exec(db_,
-                      "CREATE TABLE prefs(id INTEGER PRIMARY KEY, entries BLOB NOT NULL);"
-                      "DROP TABLE entries;"
-                      "PRAGMA user_version = 2;",
-                      nullptr, nullptr, nullptr);
+    const std::string replace = fmt::format(
+        "CREATE TABLE prefs(id INTEGER PRIMARY KEY, entries BLOB NOT NULL);"
+        "DROP TABLE entries;"
+        "PRAGMA user_version = {};",
+        kSchemaVersion);
+    rc = sqlite3_exec(db_, replace.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return stop("replacing the table");
     rc = sqlite3_prepare_v2(db_, "INSERT INTO prefs VALUES(1, ?1)", -1, &statement, nullptr);
@@ -570,7 +746,7 @@ PrefsStore::OpenResult PrefsStore::PrepareStatements(std::string& reason) {
         {&begin_, "BEGIN IMMEDIATE"},
         {&commit_, "COMMIT"},
         {&rollback_, "ROLLBACK"},
-        {&select_, "SELECT entries FROM prefs WHERE id = 1"},
+        {&select_, kSelectRecord},
         {&write_, "REPLACE INTO prefs(id, entries) VALUES(1, ?1)"},
     };
     for (const Statement& s : statements) {
@@ -583,6 +759,14 @@ PrefsStore::OpenResult PrefsStore::PrepareStatements(std::string& reason) {
         }
     }
     return OpenResult::Ready;
+}
+
+PrefsStore::OpenResult PrefsStore::PrepareRows(std::string& reason) {
+    int rc = sqlite3_prepare_v3(db_, kSelectRows, -1, SQLITE_PREPARE_PERSISTENT, &rows_, nullptr);
+    if (rc == SQLITE_OK)
+        return OpenResult::Ready;
+    reason = fmt::format("unexpected schema: {}", sqlite3_errmsg(db_));
+    return (rc & 0xff) == SQLITE_ERROR || IsDamage(rc) ? OpenResult::Damaged : OpenResult::Unusable;
 }
 
 bool PrefsStore::MoveAside(std::string& aside) {
@@ -625,7 +809,7 @@ bool PrefsStore::MoveAside(std::string& aside) {
 }
 
 void PrefsStore::Close() {
-    for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &select_, &write_}) {
+    for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &select_, &write_, &rows_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
@@ -644,14 +828,35 @@ int PrefsStore::Exec(const char* sql, std::string& reason) {
 
 int PrefsStore::ReadAll(EntryMap& entries, int64_t& nextOrder, std::string& problem) {
     nextOrder = 0;
-    int rc = sqlite3_step(select_);
-    if (rc != SQLITE_ROW) {
-        sqlite3_reset(select_);
-        // No row is a store that holds nothing yet.
-        return rc == SQLITE_DONE ? SQLITE_OK : rc;
-    }
+    std::string rows;
     std::string_view image;
-    if (!StoredImage(select_, image, problem)) {
+    int64_t version = kRowsLayout;
+    if (rows_) {
+        int rc = ReadRows(rows);
+        if (rc != SQLITE_OK)
+            return rc;
+        image = rows;
+    } else if (!select_) {
+        // An empty file, read-only: no store yet.
+        return SQLITE_OK;
+    } else {
+        int rc = sqlite3_step(select_);
+        if (rc != SQLITE_ROW) {
+            sqlite3_reset(select_);
+            if (rc != SQLITE_DONE)
+                return rc;
+            // A store of a single record is made with its row: without it, the row was lost.
+            problem = "the record of entries is missing";
+            return SQLITE_CORRUPT;
+        }
+        if (!StoredImage(select_, image, problem)) {
+            sqlite3_reset(select_);
+            return SQLITE_CORRUPT;
+        }
+        version = sqlite3_column_int64(select_, 1);
+    }
+    std::string_view sealed = image;
+    if (!Unseal(sealed, version, image, problem)) {
         sqlite3_reset(select_);
         return SQLITE_CORRUPT;
     }
@@ -733,15 +938,32 @@ int PrefsStore::ReadAll(EntryMap& entries, int64_t& nextOrder, std::string& prob
     return SQLITE_OK;
 }
 
+int PrefsStore::ReadRows(std::string& image) {
+    int rc = SQLITE_OK;
+    RowsImage(rows_, image, rc);
+    sqlite3_reset(rows_);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+bool PrefsStore::RefuseSave(std::string_view why) {
+    ++failedSaves_;
+    Log::Error("Prefs store {}: cannot save, {}", path_.string(), why);
+    return false;
+}
+
 bool PrefsStore::Save() {
-    if (!db_) {
-        Log::Error("Prefs store {}: cannot save, the store has no usable file", path_.string());
-        return false;
-    }
+    if (!db_)
+        return RefuseSave("the store has no usable file");
+    if (access_ == Access::ReadOnly)
+        return RefuseSave("the store was opened read-only");
+    if (!writable_)
+        return RefuseSave(fmt::format("the file cannot be written ({})", problem_));
     if (!changed_)
         return true;
-    if (!WriteChanges())
+    if (!WriteChanges()) {
+        ++failedSaves_;
         return false;
+    }
     for (auto& [key, entry] : entries_)
         entry.dirty = false;
     deleted_.clear();
@@ -769,18 +991,28 @@ bool PrefsStore::WriteChanges() {
     // committed since, and its entries stay, as do stored entries this store could not read.
     image_.clear();
     rc = sqlite3_step(select_);
-    if (rc == SQLITE_ROW) {
-        std::string_view stored;
-        std::string problem;
-        if (!StoredImage(select_, stored, problem) || !KeepStored(stored, problem))
-            return fail("reading the stored entries", problem);
-    } else if (rc != SQLITE_DONE) {
+    if (rc == SQLITE_DONE)
+        return fail("reading the stored entries", "the record of entries is missing");
+    if (rc != SQLITE_ROW)
         return failed(rc, "reading the stored entries");
+    const int64_t version = sqlite3_column_int64(select_, 1);
+    std::string_view stored;
+    std::string problem;
+    if (!StoredImage(select_, stored, problem) || !Unseal(stored, version, stored, problem) ||
+        !KeepStored(stored, problem)) {
+        return fail("reading the stored entries", problem);
     }
     sqlite3_reset(select_);
     for (const auto& [key, entry] : entries_) {
         if (entry.dirty)
             PutEntry(image_, key, entry.value, entry.order);
+    }
+    Seal(image_);
+    // A record from before the seal is sealed by the first save that rewrites it.
+    if (version != kSchemaVersion) {
+        const std::string upgrade = fmt::format("PRAGMA user_version = {}", kSchemaVersion);
+        if (Exec(upgrade.c_str(), problem) != SQLITE_OK)
+            return fail("marking the record as sealed", problem);
     }
     sqlite3_bind_blob64(write_, 1, image_.data(), image_.size(), SQLITE_STATIC);
     rc = StepOnce(write_);

@@ -23,15 +23,23 @@ namespace mirewind::engine {
 //   FULL). What was not saved is gone when the process ends; Reload() drops it at once.
 // - Kinds are strict: reading an entry through the getter of another kind returns the default
 //   and logs a warning naming the key. Bool and Int are not converted into each other.
-// - A file that is not a store of ours (not a database, damaged header or pages, another
-//   schema, a record of entries that breaks off) is logged as an error, renamed to
-//   "<file>.damaged-<n>" (never deleted) and replaced by an empty store. A single stored entry
-//   that cannot be read (unknown kind, value of the wrong type or out of range) is skipped with
-//   a warning and left on disk untouched.
-// - A file of the earlier layout, one table row per entry, is converted when it is opened; its
-//   entries, unreadable ones included, are carried over unchanged.
-// - When the file cannot be opened or created at all, the store keeps its entries in memory
-//   only: Save() logs an error and returns false, Reload() keeps what memory holds.
+// - Every save seals the record of entries with its SHA-256, so that a byte changed on disk
+//   is found instead of read as an entry. A file that is not a store of ours (not a database,
+//   damaged header or pages, another schema, a record of entries that breaks off, is missing
+//   or does not match its checksum) is logged as an error, renamed to "<file>.damaged-<n>"
+//   (never deleted) and replaced by an empty store. A single stored entry that cannot be read
+//   (unknown kind, value of the wrong type or out of range) is skipped with a warning and left
+//   on disk untouched.
+// - Files of the earlier layouts open with their entries: one table row per entry (converted
+//   when it is opened, unreadable entries carried over unchanged), and the single record from
+//   before the checksum (sealed by the next save).
+// - Read-only access never creates, converts, moves or writes anything: a damaged file is
+//   reported and read as empty, and Save() fails. It reads a file on a read-only disk or a
+//   full one too.
+// - When the file cannot be opened for writing (a read-only file or folder, a full disk), the
+//   store reads what the file holds if it can and keeps changes in memory only; when it cannot
+//   be opened or created at all, it starts empty in memory. Either way Save() logs an error and
+//   returns false, and Reload() keeps what memory holds.
 // - A float NaN reads back as a quiet NaN.
 //
 // Main thread only.
@@ -40,7 +48,9 @@ class PrefsStore {
     // The numbers are written to the file; never renumber them.
     enum class Kind { None = 0, Int = 1, Float = 2, Bool = 3, String = 4 };
 
-    explicit PrefsStore(std::filesystem::path file);
+    enum class Access { ReadWrite, ReadOnly };
+
+    explicit PrefsStore(std::filesystem::path file, Access access = Access::ReadWrite);
     ~PrefsStore();
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
@@ -69,6 +79,15 @@ class PrefsStore {
     std::vector<std::string> Keys() const;
     const std::filesystem::path& Path() const { return path_; }
 
+    // Whether saves reach the file.
+    bool Writable() const { return writable_; }
+    // Whether the file was damaged when the store opened it (and, when writable, moved aside).
+    bool FoundDamaged() const { return damaged_; }
+    // Why the file was damaged or cannot be written; empty when neither.
+    const std::string& Problem() const { return problem_; }
+    // Saves that failed since the store was opened, refused ones included.
+    int FailedSaves() const { return failedSaves_; }
+
   private:
     // Alternatives in the order of Kind, so that Kind is the index plus one.
     using Value = std::variant<int32_t, float, bool, std::string>;
@@ -89,25 +108,44 @@ class PrefsStore {
 
     void Open();
     OpenResult TryOpen(std::string& reason);
+    OpenResult TryOpenOnce(std::string& reason);
+    OpenResult Identify(bool& fresh, int64_t& version, std::string& reason);
+    OpenResult SetUpWriting(bool fresh, int64_t version, std::string& reason);
     OpenResult CheckRowsTable(std::string& reason);
+    OpenResult PrepareRows(std::string& reason);
     OpenResult Convert(std::string& reason);
     OpenResult PrepareStatements(std::string& reason);
     bool MoveAside(std::string& aside);
     void Close();
     int Exec(const char* sql, std::string& reason);
     int ReadAll(EntryMap& entries, int64_t& nextOrder, std::string& problem);
+    int ReadRows(std::string& image);
     bool WriteChanges();
     bool KeepStored(std::string_view stored, std::string& problem);
+    bool RefuseSave(std::string_view why);
     void Set(std::string_view key, Value value);
     const Value* Find(std::string_view key, Kind wanted) const;
 
     std::filesystem::path path_;
+    Access access_;
+    // How the file is open now: read-only when asked, or when it cannot be written. A file
+    // opened read-only whose log index cannot be made (a read-only folder, a full disk) is read
+    // as immutable, which needs no index.
+    bool readOnly_ = false;
+    bool immutable_ = false;
+    bool writable_ = false;
+    bool damaged_ = false;
+    std::string problem_;
+    int failedSaves_ = 0;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* write_ = nullptr;
+    // Read-only access to a file of the earlier layout of a row per entry, which it cannot
+    // convert, reads the rows each time.
+    sqlite3_stmt* rows_ = nullptr;
 
     EntryMap entries_;
     // Keys removed since the last Save; a key written again leaves this set.

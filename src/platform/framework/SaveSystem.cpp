@@ -173,6 +173,7 @@ fs::path SaveSystem::SlotPath(int slot) const {
 bool SaveSystem::SaveGame(int slot) {
     fs::path file = SlotPath(slot);
     if (file.empty()) {
+        ++failed_;
         engine::Log::Error("save: there is no save slot {}", slot);
         return false;
     }
@@ -193,10 +194,12 @@ bool SaveSystem::SaveGame(int slot) {
     std::string text = root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::string error;
     if (!WriteAtomically(file, text, error)) {
+        ++failed_;
         engine::Log::Error("save: cannot write {}: {}; the previous save stays", file.string(),
                            error);
         return false;
     }
+    ++written_;
     engine::Log::Info("save: slot {} written to {}", slot, file.string());
     return true;
 }
@@ -251,6 +254,7 @@ bool SaveSystem::LoadGame(int slot) {
         }
         target->Push();
     }
+    ++loads_;
     engine::Log::Info("save: slot {} loaded from {}", slot, file.string());
     return true;
 }

@@ -36,8 +36,16 @@ class SaveSystem {
     bool HasSave(int slot) const;
     bool DeleteSave(int slot);
 
+    // What this run's saves and loads came to, for the summary of a session.
+    int SavesWritten() const { return written_; }
+    int SavesFailed() const { return failed_; }
+    int Loads() const { return loads_; }
+
   private:
     engine::Runtime& runtime_;
+    int written_ = 0;
+    int failed_ = 0;
+    int loads_ = 0;
 };
 
 }  // namespace mirewind::framework

@@ -397,7 +397,7 @@ const Damage kDamages[] = {
     {"LaterSchemaVersion",
      [](const fs::path& f) {
          MakeStore(f);
-         RunSql(f, "PRAGMA user_version = 3;");
+         RunSql(f, "PRAGMA user_version = 4;");
      }},
     {"RecordBreaksOff",
      [](const fs::path& f) {
@@ -413,6 +413,31 @@ const Damage kDamages[] = {
      [](const fs::path& f) {
          MakeStore(f);
          RunSql(f, "UPDATE prefs SET entries = 'entries';");
+     }},
+    {"RecordMissing",
+     [](const fs::path& f) {
+         MakeStore(f);
+         RunSql(f, "DELETE FROM prefs;");
+     }},
+    {"RecordWithoutItsChecksum",
+     [](const fs::path& f) {
+         MakeStore(f);
+         RunSql(f, "UPDATE prefs SET entries = substr(entries, 1, length(entries) - 65);");
+     }},
+    {"RecordWithAByteChanged",
+     [](const fs::path& f) {
+         MakeStore(f);
+         // A letter of a key: the record still parses, into other entries.
+         RunSql(f,
+                "UPDATE prefs SET entries = CAST(substr(entries, 1, 200) || 'X' ||"
+                " substr(entries, 202) AS BLOB);");
+     }},
+    {"ChecksumWithADigitChanged",
+     [](const fs::path& f) {
+         MakeStore(f);
+         RunSql(f,
+                "UPDATE prefs SET entries = CAST(substr(entries, 1, length(entries) - 1) ||"
+                " (CASE substr(entries, -1) WHEN '0' THEN '1' ELSE '0' END) AS BLOB);");
      }},
 };
 
@@ -513,7 +538,7 @@ TEST_F(PrefsStoreTest, FileOfTheEarlierLayoutOpensWithItsEntries) {
         EXPECT_EQ(log_.Count(LogLevel::Warning) + log_.Count(LogLevel::Error), 0u);
 
         // Converted for good: the old table is gone and the file keeps its page size.
-        EXPECT_EQ(QueryText(file_, "PRAGMA user_version"), "2");
+        EXPECT_EQ(QueryText(file_, "PRAGMA user_version"), "3");
         EXPECT_EQ(QueryText(file_, "SELECT count(*) FROM sqlite_master WHERE name = 'entries'"),
                   "0");
         EXPECT_EQ(QueryText(file_, "PRAGMA page_size"), "4096");
@@ -530,6 +555,128 @@ TEST_F(PrefsStoreTest, FileOfTheEarlierLayoutOpensWithItsEntries) {
     EXPECT_EQ(store.GetFloat("c.float"), 0.25f);
     EXPECT_EQ(log_.Count(LogLevel::Warning) + log_.Count(LogLevel::Error), 0u);
     EXPECT_FALSE(fs::exists(Aside(1)));
+}
+
+TEST_F(PrefsStoreTest, RecordFromBeforeTheChecksumOpensAndTheNextSaveSealsIt) {
+    {
+        PrefsStore store(file_);
+        store.SetInt("coins", 7);
+        store.SetString("name", "a");
+        ASSERT_TRUE(store.Save());
+    }
+    // As the version before the checksum left it: the same record without its seal.
+    RunSql(file_,
+           "UPDATE prefs SET entries = substr(entries, 1, length(entries) - 65);"
+           "PRAGMA user_version = 2;");
+    log_.Clear();
+    {
+        PrefsStore store(file_);
+        EXPECT_EQ(store.GetInt("coins"), 7);
+        EXPECT_EQ(store.GetString("name"), "a");
+        EXPECT_EQ(log_.Count(LogLevel::Warning) + log_.Count(LogLevel::Error), 0u);
+        EXPECT_FALSE(store.FoundDamaged());
+        EXPECT_EQ(QueryText(file_, "PRAGMA user_version"), "2") << "opening changed the file";
+
+        store.SetInt("coins", 8);
+        ASSERT_TRUE(store.Save());
+        EXPECT_EQ(QueryText(file_, "PRAGMA user_version"), "3");
+        EXPECT_EQ(QueryText(file_, "SELECT hex(substr(entries, -65, 1)) FROM prefs"), "06");
+    }
+    PrefsStore store(file_);
+    EXPECT_EQ(store.GetInt("coins"), 8);
+    EXPECT_EQ(store.GetString("name"), "a");
+    EXPECT_EQ(log_.Count(LogLevel::Warning) + log_.Count(LogLevel::Error), 0u);
+    EXPECT_FALSE(fs::exists(Aside(1)));
+}
+
+// A command that only looks opens the file read-only: every layout reads, nothing is created,
+// converted, sealed or moved, and a save is refused.
+TEST_F(PrefsStoreTest, ReadOnlyAccessReadsEveryLayoutAndWritesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"sealed",
+         [](const fs::path& f) {
+             PrefsStore store(f);
+             store.SetInt("coins", 7);
+             ASSERT_TRUE(store.Save());
+         }},
+        {"before the checksum",
+         [](const fs::path& f) {
+             {
+                 PrefsStore store(f);
+                 store.SetInt("coins", 7);
+                 ASSERT_TRUE(store.Save());
+             }
+             RunSql(f,
+                    "UPDATE prefs SET entries = substr(entries, 1, length(entries) - 65);"
+                    "PRAGMA user_version = 2;");
+         }},
+        {"a row per entry", [](const fs::path& f) { MakeRowsFile(f, "('coins', 1, 7, 0)"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(file_.parent_path());
+        c.make(file_);
+        const std::string before = ReadBytes(file_);
+        const std::string version = QueryText(file_, "PRAGMA user_version");
+        log_.Clear();
+        {
+            PrefsStore store(file_, PrefsStore::Access::ReadOnly);
+            EXPECT_EQ(store.GetInt("coins"), 7);
+            EXPECT_EQ(store.Keys(), std::vector<std::string>{"coins"});
+            EXPECT_FALSE(store.Writable());
+            EXPECT_EQ(log_.Count(LogLevel::Error), 0u);
+            ASSERT_TRUE(store.Reload());
+            EXPECT_EQ(store.GetInt("coins"), 7);
+            store.SetInt("coins", 9);
+            EXPECT_FALSE(store.Save());
+            EXPECT_TRUE(log_.Contains(LogLevel::Error, "opened read-only"));
+            EXPECT_EQ(store.FailedSaves(), 1);
+        }
+        EXPECT_TRUE(ReadBytes(file_) == before) << "the file changed";
+        EXPECT_EQ(QueryText(file_, "PRAGMA user_version"), version);
+        EXPECT_FALSE(fs::exists(Aside(1)));
+    }
+
+    // A store that is not there is not made.
+    const fs::path missing = dir_ / "elsewhere" / "prefs.db";
+    PrefsStore store(missing, PrefsStore::Access::ReadOnly);
+    EXPECT_TRUE(store.Keys().empty());
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
+}
+
+TEST_F(PrefsStoreTest, ReadOnlyAccessReportsADamagedFileAndLeavesItWhereItIs) {
+    const std::vector<std::pair<const char*, std::function<void()>>> damages = {
+        {"garbage", [&] { WriteBytes(file_, std::string(5000, '\x5a')); }},
+        {"a byte changed",
+         [&] {
+             MakeStore(file_);
+             RunSql(file_,
+                    "UPDATE prefs SET entries = CAST(substr(entries, 1, 200) || 'X' ||"
+                    " substr(entries, 202) AS BLOB);");
+         }},
+    };
+    for (const auto& [name, make] : damages) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir_);
+        fs::create_directories(file_.parent_path());
+        make();
+        const std::string before = ReadBytes(file_);
+        log_.Clear();
+        {
+            PrefsStore store(file_, PrefsStore::Access::ReadOnly);
+            EXPECT_TRUE(store.FoundDamaged());
+            EXPECT_FALSE(store.Problem().empty());
+            EXPECT_TRUE(store.Keys().empty());
+            EXPECT_TRUE(log_.Contains(LogLevel::Error, file_.string() + " is damaged"));
+        }
+        EXPECT_TRUE(ReadBytes(file_) == before) << "the file changed";
+        EXPECT_FALSE(fs::exists(Aside(1)));
+    }
 }
 
 TEST_F(PrefsStoreTest, EmptyFileOfTheEarlierLayoutOpens) {
