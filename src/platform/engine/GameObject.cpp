@@ -141,7 +141,7 @@ std::string GameObject::Path() const {
 }
 
 std::string GameObject::UniquePath() const {
-    std::string path;
+    std::vector<std::string> segments;
     for (const GameObject* o = this; o; o = o->parent_) {
         std::string segment = o->name_;
         const auto* siblings =
@@ -149,15 +149,23 @@ std::string GameObject::UniquePath() const {
         if (siblings) {
             auto [rank, count] = NameRank(*siblings, *o);
             if (count > 1)
-                segment += "[" + std::to_string(rank) + "]";
+                segment.append("[").append(std::to_string(rank)).append("]");
         }
-        path = path.empty() ? segment : segment + "/" + path;
+        segments.push_back(std::move(segment));
+    }
+    std::string path;
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+        if (!path.empty())
+            path.push_back('/');
+        path.append(*it);
     }
     return path;
 }
 
 std::string GameObject::Label() const {
-    return Path() + " (id " + id_.ToString() + ")";
+    std::string label = Path();
+    label.append(" (id ").append(id_.ToString()).append(")");
+    return label;
 }
 
 Scene* GameObject::GetScene() const {
