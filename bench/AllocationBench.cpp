@@ -12,8 +12,10 @@
 #include "StageSetup.h"
 #include "core/PlayerData.h"
 #include "encounters/SpawnManager.h"
+#include "platform/engine/InputQueue.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/StateBuffer.h"
 #include "platform/framework/Player.h"
 #include "platform/framework/Services.h"
 #include "platform/framework/StateHandler.h"
@@ -67,10 +69,12 @@ class WalkedStage {
         return true;
     }
 
-    // One frame: the thumb on the stick towards the target, then the frame.
+    // One frame: the thumb on the stick towards the target (through the frame's input record),
+    // then the frame, then what a viewer reads of it.
     void Frame(const glm::vec3& target) {
         Steer(target);
         runtime_.Step();
+        view_.Capture(runtime_.GetWorld());
         if (state_ && state_->IsInGameplay())
             ++freePlay_;
         if (framework::Player* player = framework::Services::Get().Player()) {
@@ -102,9 +106,10 @@ class WalkedStage {
 
     void Stand(int frames) {
         if (touch::TouchJoystick* stick = stick_.Get())
-            stick->Release();
+            Input().Touch(stick->Id(), engine::TouchPhase::Up);
         for (int i = 0; i < frames; ++i) {
             runtime_.Step();
+            view_.Capture(runtime_.GetWorld());
             if (state_->IsInGameplay())
                 ++freePlay_;
         }
@@ -121,6 +126,8 @@ class WalkedStage {
     size_t Zombies() { return runtime_.GetWorld().FindAllWithTag(SpawnManager::kZombieTag).size(); }
 
   private:
+    engine::InputQueue& Input() { return runtime_.Service<engine::InputQueue>(); }
+
     void Steer(const glm::vec3& target) {
         touch::TouchJoystick* stick = stick_.Get();
         framework::Player* player = framework::Services::Get().Player();
@@ -130,15 +137,16 @@ class WalkedStage {
         const glm::vec2 offset(target.x - position.x, target.z - position.z);
         const float distance = glm::length(offset);
         if (distance < 0.05f) {
-            stick->Release();
+            Input().Touch(stick->Id(), engine::TouchPhase::Up);
             return;
         }
-        stick->Drag(offset / distance * kWalkThrow);
+        Input().Touch(stick->Id(), engine::TouchPhase::Move, offset / distance * kWalkThrow);
     }
 
     ScratchFolder scratch_;
     engine::Runtime runtime_;
     engine::Ref<touch::TouchJoystick> stick_;
+    engine::StateBuffer view_;
     framework::StateHandler* state_ = nullptr;
     std::string error_;
     int frame_ = 0;

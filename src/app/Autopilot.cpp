@@ -14,6 +14,7 @@
 #include "encounters/ShootingEvent.h"
 #include "encounters/SpawnManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/InputQueue.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/physics/PhysicsSystem.h"
@@ -162,7 +163,13 @@ bool Autopilot::Click(engine::Button* button, std::string_view path) {
     if (!Shown(button))
         return false;
     engine::Log::Info("autopilot: press {}", path);
-    return button->Click();
+    // Shown is what a click asks for, so the click is taken at the next frame's input point.
+    Input().Click(button->Id());
+    return true;
+}
+
+engine::InputQueue& Autopilot::Input() {
+    return runtime_.Service<engine::InputQueue>();
 }
 
 bool Autopilot::Click(const std::string& path) {
@@ -183,7 +190,7 @@ void Autopilot::Tap(Watched<touch::TouchButton>& slot, std::string_view touchBut
         if (!answers(button))
             return;
     }
-    button->Press();
+    Input().Touch(button->Id(), engine::TouchPhase::Down);
     tapped_.emplace_back(button);
 }
 
@@ -191,7 +198,7 @@ void Autopilot::Tap(Watched<touch::TouchButton>& slot, std::string_view touchBut
 void Autopilot::ReleaseTaps() {
     for (const auto& tapped : tapped_)
         if (touch::TouchButton* button = tapped.Get())
-            button->Release();
+            Input().Touch(button->Id(), engine::TouchPhase::Up);
     tapped_.clear();
 }
 
@@ -531,7 +538,7 @@ bool Autopilot::Walk(const glm::vec3& target, float speed) {
     // Slow down near the target so one update does not step past it.
     const float motor = 0.3f;
     const float throwAmount = std::min(speed, distance / motor);
-    stick->Drag(offset / distance * throwAmount);
+    Input().Touch(stick->Id(), engine::TouchPhase::Move, offset / distance * throwAmount);
     walking_ = true;
     return false;
 }
@@ -540,7 +547,7 @@ void Autopilot::StopWalking() {
     if (!walking_)
         return;
     if (touch::TouchJoystick* stick = Stick(sight_.walkStick, kWalkStick))
-        stick->Release();
+        Input().Touch(stick->Id(), engine::TouchPhase::Up);
     walking_ = false;
 }
 
@@ -559,7 +566,7 @@ void Autopilot::AnswerSkillCheck() {
         skillCheckPressAt_ = Now() + Uniform(0.3f, 3.6f);
     }
     if (skillCheckPressAt_ >= 0.0 && Now() >= skillCheckPressAt_) {
-        button->Press();
+        Input().Touch(button->Id(), engine::TouchPhase::Down);
         tapped_.emplace_back(button);
         skillCheckPressAt_ = -1.0;
     }
@@ -619,14 +626,14 @@ void Autopilot::Fight(touch::TouchJoystick& look) {
     if (gun && gun->bulletsRemaining == 0 && Now() >= nextShotAt_) {
         Tap(sight_.reload, "Reload");
         nextShotAt_ = Now() + 0.5;
-        look.Release();
+        Input().Touch(look.Id(), engine::TouchPhase::Up);
         return;
     }
     auto* lens = Watch(sight_.lens, [&] { return camera->GetComponent<engine::Camera>(); });
     const glm::vec3 eye = lens ? lens->RayOrigin() : camera->transform().Position();
     engine::GameObject* target = ChooseTarget(eye);
     if (!target) {
-        look.Release();
+        Input().Touch(look.Id(), engine::TouchPhase::Up);
         return;
     }
     const glm::vec3 aimAt =
@@ -637,8 +644,9 @@ void Autopilot::Fight(touch::TouchJoystick& look) {
         WrapDegrees(Degrees(std::atan2(to.x, to.z)) - Degrees(std::atan2(forward.x, forward.z)));
     const float pitchError = Degrees(std::atan2(to.y, glm::length(glm::vec2(to.x, to.z)))) -
                              Degrees(std::asin(std::clamp(forward.y, -1.0f, 1.0f)));
-    look.Drag(glm::vec2(std::clamp(yawError / kFullThrowDegrees, -1.0f, 1.0f),
-                        std::clamp(pitchError / kFullThrowDegrees, -1.0f, 1.0f)));
+    Input().Touch(look.Id(), engine::TouchPhase::Move,
+                  glm::vec2(std::clamp(yawError / kFullThrowDegrees, -1.0f, 1.0f),
+                            std::clamp(pitchError / kFullThrowDegrees, -1.0f, 1.0f)));
     if (std::abs(yawError) < kFireDegrees && std::abs(pitchError) < kFireDegrees &&
         Now() >= nextShotAt_) {
         if (InLineOfFire(eye, forward, *target)) {

@@ -15,6 +15,7 @@ namespace mirewind::engine {
 class Button;
 class Camera;
 class GameObject;
+class InputQueue;
 class Runtime;
 class Text;
 }  // namespace mirewind::engine
@@ -133,6 +134,8 @@ class Autopilot {
     void AnswerSkillCheck();
     void RecordStage();
 
+    // Where the autopilot's input goes: the record of the next frame.
+    engine::InputQueue& Input();
     // Clicks an interface button at that path if it is shown and can be clicked.
     bool Click(const std::string& path);
     bool Click(engine::Button* button, std::string_view path);

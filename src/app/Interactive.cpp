@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "app/Hud.h"
-#include "platform/engine/Keyboard.h"
+#include "platform/engine/InputQueue.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
@@ -260,9 +260,9 @@ void Draw(std::ostream& out, TerminalPlay& play, const ScreenSize& size) {
 TerminalPlay::TerminalPlay(engine::Runtime& runtime) : runtime_(runtime) {}
 
 TerminalPlay::~TerminalPlay() {
-    auto& keyboard = runtime_.Service<engine::Keyboard>();
+    auto& input = runtime_.Service<engine::InputQueue>();
     for (const auto& [name, until] : heldUntil_)
-        keyboard.Release(name);
+        input.Key(name, false);
 }
 
 void TerminalPlay::Type(std::string_view bytes) {
@@ -281,13 +281,13 @@ void TerminalPlay::BeforeFrame() {
             pendingSeen_ = true;
     }
     const double now = runtime_.GetTime().RealTimeSinceStart();
-    auto& keyboard = runtime_.Service<engine::Keyboard>();
+    auto& input = runtime_.Service<engine::InputQueue>();
     for (auto it = heldUntil_.begin(); it != heldUntil_.end();) {
         if (it->second > now) {
             ++it;
             continue;
         }
-        keyboard.Release(it->first);
+        input.Key(it->first, false);
         it = heldUntil_.erase(it);
     }
 }
@@ -386,7 +386,7 @@ void TerminalPlay::Hold(std::string_view name) {
         it->second = std::max(it->second, now + kRepeatHoldSeconds);
         return;
     }
-    runtime_.Service<engine::Keyboard>().Press(name);
+    runtime_.Service<engine::InputQueue>().Key(name, true);
     heldUntil_.emplace(std::string(name), now + kFirstHoldSeconds);
 }
 
@@ -401,8 +401,11 @@ void TerminalPlay::Click(size_t index) {
     if (!button)
         return;
     engine::Log::Info("terminal: press {} {}", Digit(index), entry.label);
-    if (!button->Click())
+    // The click runs at the start of the next frame, as every input does.
+    if (!button->interactable || !button->IsActiveAndEnabled())
         engine::Log::Info("terminal: {} does not take the press", entry.label);
+    else
+        runtime_.Service<engine::InputQueue>().Click(button->Id());
 }
 
 std::vector<TerminalPlay::MenuButton> TerminalPlay::Buttons() const {

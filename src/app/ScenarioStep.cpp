@@ -14,7 +14,7 @@
 #include "app/ScenarioContext.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Keyboard.h"
+#include "platform/engine/InputQueue.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
@@ -192,10 +192,13 @@ Outcome RunPress(const json& step, ScenarioContext& context) {
     auto* button = object->GetComponent<engine::Button>();
     if (!button)
         return Broken(Quote(Str(step, "press")) + " has no Button");
+    const std::string id = " (id " + button->Id().ToString() + ")";
     if (!button->interactable)
-        return Broken("button " + Quote(Str(step, "press")) + " is not interactable");
-    if (!button->Click())
-        return Broken("button " + Quote(Str(step, "press")) + " is disabled or not active");
+        return Broken("button " + Quote(Str(step, "press")) + " is not interactable" + id);
+    if (!button->IsActiveAndEnabled())
+        return Broken("button " + Quote(Str(step, "press")) + " is disabled or not active" + id);
+    // Its handlers run at the input point of the next frame.
+    context.runtime().Service<engine::InputQueue>().Click(button->Id());
     return Done();
 }
 
@@ -629,9 +632,10 @@ Outcome RunExpectActive(const json& step, ScenarioContext& context) {
     bool active = object && object->ActiveInHierarchy();
     if (active == wanted)
         return Passed();
-    return Failed(fmt::format("expected {} to be {}, it is {}", Quote(Str(a, "object")),
-                              wanted ? "active" : "not active",
-                              object ? (active ? "active" : "not active") : "missing"));
+    return Failed(fmt::format(
+        "expected {} to be {}, it is {}", Quote(Str(a, "object")), wanted ? "active" : "not active",
+        object ? (active ? "active" : "not active") + (" (id " + object->Id().ToString() + ")")
+               : "missing"));
 }
 
 // Scene files switch a component on or off with this member; expectField reads it back.
@@ -670,9 +674,9 @@ Outcome RunExpectField(const json& step, ScenarioContext& context) {
     json found = field ? field->write(*component) : json(component->Enabled());
     if (Matches(a["value"], found))
         return Passed();
-    return Failed(fmt::format("expected {} {}.{} = {}, found {}", Quote(Str(a, "object")),
+    return Failed(fmt::format("expected {} {}.{} = {}, found {} (id {})", Quote(Str(a, "object")),
                               type.Name(), Str(a, "field"), ScenarioStep::Brief(a["value"]),
-                              ScenarioStep::Brief(found)));
+                              ScenarioStep::Brief(found), component->Id().ToString()));
 }
 
 // ---- expectLog, expectNoLog
@@ -827,10 +831,10 @@ std::string CheckHold(const json& step) {
 }
 
 Outcome HoldKey(ScenarioContext& context, const std::string& key, int frames) {
-    auto& keyboard = context.runtime().Service<engine::Keyboard>();
-    keyboard.Press(key);
+    auto& input = context.runtime().Service<engine::InputQueue>();
+    input.Key(key, true);
     context.runtime().Run(frames);
-    keyboard.Release(key);
+    input.Key(key, false);
     return Done();
 }
 
@@ -841,11 +845,12 @@ Outcome HoldTouch(ScenarioContext& context, const std::string& name, int frames)
         return Broken("no touch button " + Quote(name));
     if (!button->IsActiveAndEnabled() || !button->IsVisible())
         return Broken("touch button " + Quote(name) + " is hidden, disabled or not active");
-    button->Press();
+    auto& input = context.runtime().Service<engine::InputQueue>();
+    input.Touch(button->Id(), engine::TouchPhase::Down);
     context.runtime().Run(frames);
     // The frames may have hidden or removed the button, which lets it go by itself.
     if (touch::TouchButton* still = controls.FindButton(name))
-        still->Release();
+        input.Touch(still->Id(), engine::TouchPhase::Up);
     return Done();
 }
 
@@ -881,13 +886,9 @@ std::string CheckAxis(const json& step) {
 // still answer as before.
 Outcome RunAxis(const json& step, ScenarioContext& context) {
     const json& a = step["axis"];
-    auto& input = context.runtime().Service<framework::InputFunctions>();
-    input.getAxis = [before = input.getAxis, name = Str(a, "name"),
-                     value = a["value"].get<float>()](std::string_view asked) {
-        if (asked == name)
-            return value;
-        return before ? before(asked) : 0.0f;
-    };
+    // The input functions read the held axes from the records.
+    context.runtime().Service<framework::InputFunctions>();
+    context.runtime().Service<engine::InputQueue>().Axis(Str(a, "name"), a["value"].get<float>());
     return Done();
 }
 

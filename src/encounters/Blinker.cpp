@@ -14,6 +14,8 @@
 namespace mirewind {
 
 MW_REGISTER(Blinker) {
+    // What a view shows of it and may read.
+    type.Shows("apparition", "capsule").State("visible", &Blinker::IsVisible);
     type.Field("invisible_interval", &Blinker::invisible_interval)
         .Field("visible_interval", &Blinker::visible_interval)
         .Field("autoStart", &Blinker::autoStart)

@@ -36,6 +36,8 @@ class Blinker : public engine::Component {
     std::shared_ptr<framework::ActionListAsset> TriggerActionList;
 
     engine::Routine Blink();
+    // Shown at its home (not hidden far away) just now.
+    bool IsVisible() const { return bVisible; }
 
   protected:
     void OnCreated() override;

@@ -9,6 +9,10 @@
 namespace mirewind {
 
 MW_REGISTER(EnemyHealth) {
+    // What a view shows of it and may read.
+    type.Shows("zombie", "capsule")
+        .State("dead", &EnemyHealth::IsDead)
+        .State("health", &EnemyHealth::currentHealth);
     type.Field("startingHealth", &EnemyHealth::startingHealth)
         .Field("currentHealth", &EnemyHealth::currentHealth)
         .Field("deathClip", &EnemyHealth::deathClip)

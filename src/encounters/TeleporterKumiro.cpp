@@ -15,6 +15,8 @@
 namespace mirewind {
 
 MW_REGISTER(TeleporterKumiro) {
+    // What a view shows of it and may read.
+    type.Shows("ghost", "capsule");
     type.Field("teleportDistance", &TeleporterKumiro::teleportDistance)
         .Field("appearTime", &TeleporterKumiro::appearTime)
         .Field("ghost", &TeleporterKumiro::ghost)

@@ -20,6 +20,10 @@
 namespace mirewind {
 
 MW_REGISTER(WeaponController) {
+    // What a view shows of it and may read.
+    type.Shows("gun", "point")
+        .State("reloading", &WeaponController::Reloading)
+        .State("bullets", &WeaponController::bulletsRemaining);
     type.Field("firstMode", &WeaponController::firstMode)
         .Field("aimMode", &WeaponController::aimMode)
         .Field("mainCamera", &WeaponController::mainCamera)

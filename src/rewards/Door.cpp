@@ -5,6 +5,8 @@
 namespace mirewind {
 
 MW_REGISTER(Door) {
+    // What a view shows of it and may read.
+    type.Shows("door", "box").State("opened", &Door::bOpened);
     type.Field("bOpened", &Door::bOpened);
 }
 

@@ -6,6 +6,8 @@
 namespace mirewind {
 
 MW_REGISTER(LockerDoor) {
+    // What a view shows of it and may read.
+    type.Shows("locker", "box");
     type.Field("assetList", &LockerDoor::assetList).Operation("DoOpen", &LockerDoor::DoOpen);
 }
 

@@ -14,6 +14,8 @@
 namespace mirewind {
 
 MW_REGISTER(MoveableDoor) {
+    // What a view shows of it and may read.
+    type.State("open", &MoveableDoor::isOpen);
     type.Field("assetList", &MoveableDoor::assetList)
         .Field("isOpen", &MoveableDoor::isOpen)
         .Field("isFirst", &MoveableDoor::isFirst)

@@ -227,6 +227,7 @@ class ScenarioTest : public ::testing::Test {
 TEST_F(ScenarioTest, PassingFileCountsEveryExpectationAndPrintsOnlyTheTotal) {
     auto file = Scenario("passing", R"([
       {"comment": "the button adds 2 through its binding", "press": "Canvas/StartButton"},
+      {"comment": "the click runs at the next frame's input point", "advance": {"frames": 1}},
       {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "count", "value": 2}},
       {"call": "Probe", "operation": "Add", "argument": 3},
       {"call": "Probe", "operation": "SetRatio", "argument": 0.1},

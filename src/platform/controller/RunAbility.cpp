@@ -9,6 +9,8 @@
 namespace mirewind::controller {
 
 MW_REGISTER(RunAbility) {
+    // What a view shows of it and may read.
+    type.State("stamina", &RunAbility::stamina);
     type.Field("maxStamina", &RunAbility::maxStamina)
         .AtLeast(0.0)
         .Field("stamina", &RunAbility::stamina)

@@ -34,7 +34,7 @@ void Component::SetEnabled(bool enabled) {
 RoutineHandle Component::StartRoutine(Routine routine, const char* name) {
     if (!live_) {
         Log::Warning("routine {} not started: {} on {} is not active", name ? name : "",
-                     Type().Name(), owner_ ? owner_->Path() : "?");
+                     Type().Name(), owner_ ? owner_->Label() : "?");
         return {};
     }
     return runtime().Routines().Start(this, std::move(routine), name);
@@ -48,7 +48,7 @@ RoutineHandle Component::StartRoutine(std::string_view name, const Value& argume
     }
     if (!live_) {
         Log::Warning("routine {} not started: {} on {} is not active", name, Type().Name(),
-                     owner_ ? owner_->Path() : "?");
+                     owner_ ? owner_->Label() : "?");
         return {};
     }
     return runtime().Routines().Start(this, info->start(*this, argument), info->name.c_str());

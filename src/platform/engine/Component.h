@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/engine/ObjectId.h"
 #include "platform/engine/Reflected.h"
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/Value.h"
@@ -24,6 +25,9 @@ class Component : public Reflected, public std::enable_shared_from_this<Componen
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
+    // Unique within the runtime, in the same space as objects' ids; given when the component
+    // enters the world, kept after it is destroyed.
+    ObjectId Id() const { return id_; }
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
     Runtime& runtime() const;
@@ -80,6 +84,7 @@ class Component : public Reflected, public std::enable_shared_from_this<Componen
     friend class GameObject;
 
     GameObject* owner_ = nullptr;
+    ObjectId id_;
     bool enabled_ = true;
     bool created_ = false;
     bool live_ = false;

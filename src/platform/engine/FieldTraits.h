@@ -241,7 +241,7 @@ struct FieldTraits<Ref<GameObject>> {
         });
     }
     static nlohmann::json Write(const Ref<GameObject>& v) {
-        return v ? nlohmann::json(v->Path()) : nlohmann::json(nullptr);
+        return v ? nlohmann::json(v->UniquePath()) : nlohmann::json(nullptr);
     }
     static void Copy(const Ref<GameObject>& s, Ref<GameObject>& d, CopyContext& ctx) {
         d = Ref<GameObject>(ctx.Map(s.Get()));
@@ -267,7 +267,7 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         });
     }
     static nlohmann::json Write(const Ref<T>& v) {
-        return v ? nlohmann::json(v->gameObject().Path()) : nlohmann::json(nullptr);
+        return v ? nlohmann::json(v->gameObject().UniquePath()) : nlohmann::json(nullptr);
     }
     static void Copy(const Ref<T>& s, Ref<T>& d, CopyContext& ctx) {
         T* source = s.Get();

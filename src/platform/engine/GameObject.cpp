@@ -47,19 +47,72 @@ GameObject* GameObject::Child(size_t index) const {
     return index < children_.size() ? children_[index].get() : nullptr;
 }
 
-GameObject* GameObject::FindChild(std::string_view path) const {
+namespace {
+// "Door[2]" is ("Door", 2); a segment without a well-formed index answers false.
+bool SplitIndex(std::string_view segment, std::string_view& name, size_t& index) {
+    if (segment.size() < 3 || segment.back() != ']')
+        return false;
+    size_t open = segment.rfind('[');
+    if (open == std::string_view::npos || open + 2 > segment.size() - 1)
+        return false;
+    size_t n = 0;
+    for (size_t i = open + 1; i + 1 < segment.size(); ++i) {
+        char c = segment[i];
+        if (c < '0' || c > '9' || n > 100000)
+            return false;
+        n = n * 10 + static_cast<size_t>(c - '0');
+    }
+    name = segment.substr(0, open);
+    index = n;
+    return true;
+}
+
+// Which of the objects of `list` named like `object` it is, and how many share the name.
+std::pair<size_t, size_t> NameRank(const std::vector<std::shared_ptr<GameObject>>& list,
+                                   const GameObject& object) {
+    size_t rank = 0;
+    size_t count = 0;
+    for (const auto& other : list) {
+        if (other->IsDestroyed() || other->Name() != object.Name())
+            continue;
+        if (other.get() == &object)
+            rank = count;
+        ++count;
+    }
+    return {rank, count};
+}
+}  // namespace
+
+GameObject* GameObject::FindAmong(const std::vector<std::shared_ptr<GameObject>>& list,
+                                  std::string_view segment, bool* ambiguous) {
+    GameObject* first = nullptr;
+    for (const auto& o : list) {
+        if (o->destroyed_ || o->name_ != segment)
+            continue;
+        if (first) {
+            if (ambiguous)
+                *ambiguous = true;
+            return first;
+        }
+        first = o.get();
+    }
+    if (first)
+        return first;
+    std::string_view name;
+    size_t index = 0;
+    if (!SplitIndex(segment, name, index))
+        return nullptr;
+    for (const auto& o : list)
+        if (!o->destroyed_ && o->name_ == name && index-- == 0)
+            return o.get();
+    return nullptr;
+}
+
+GameObject* GameObject::FindChild(std::string_view path, bool* ambiguous) const {
     const GameObject* node = this;
     while (!path.empty() && node) {
         size_t slash = path.find('/');
-        std::string_view part = path.substr(0, slash);
-        const GameObject* next = nullptr;
-        for (const auto& child : node->children_) {
-            if (child->name_ == part) {
-                next = child.get();
-                break;
-            }
-        }
-        node = next;
+        node = FindAmong(node->children_, path.substr(0, slash), ambiguous);
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     }
     return const_cast<GameObject*>(node == this ? nullptr : node);
@@ -85,6 +138,34 @@ std::string GameObject::Path() const {
     for (const GameObject* p = parent_; p; p = p->parent_)
         path = p->name_ + "/" + path;
     return path;
+}
+
+std::string GameObject::UniquePath() const {
+    std::vector<std::string> segments;
+    for (const GameObject* o = this; o; o = o->parent_) {
+        std::string segment = o->name_;
+        const auto* siblings =
+            o->parent_ ? &o->parent_->children_ : (o->scene_ ? &o->scene_->roots_ : nullptr);
+        if (siblings) {
+            auto [rank, count] = NameRank(*siblings, *o);
+            if (count > 1)
+                segment.append("[").append(std::to_string(rank)).append("]");
+        }
+        segments.push_back(std::move(segment));
+    }
+    std::string path;
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+        if (!path.empty())
+            path.push_back('/');
+        path.append(*it);
+    }
+    return path;
+}
+
+std::string GameObject::Label() const {
+    std::string label = Path();
+    label.append(" (id ").append(id_.ToString()).append(")");
+    return label;
 }
 
 Scene* GameObject::GetScene() const {
@@ -264,7 +345,7 @@ bool GameObject::Deliver(std::string_view name, const Value& argument) {
 bool GameObject::SendMessage(std::string_view name, const Value& argument, SendOptions options) {
     bool received = activeInHierarchy_ && !destroyed_ && Deliver(name, argument);
     if (!received && options == SendOptions::RequireReceiver)
-        Log::Warning("SendMessage {} on {} has no receiver", name, Path());
+        Log::Warning("SendMessage {} on {} has no receiver", name, Label());
     return received;
 }
 
@@ -280,7 +361,7 @@ bool GameObject::SendMessageUpwards(std::string_view name, const Value& argument
                 received |= o->Deliver(name, argument);
     }
     if (!received && options == SendOptions::RequireReceiver)
-        Log::Warning("SendMessageUpwards {} on {} has no receiver", name, Path());
+        Log::Warning("SendMessageUpwards {} on {} has no receiver", name, Label());
     return received;
 }
 
@@ -296,7 +377,7 @@ bool GameObject::BroadcastMessage(std::string_view name, const Value& argument,
         if (!o->destroyed_ && o->activeInHierarchy_)
             received |= o->Deliver(name, argument);
     if (!received && options == SendOptions::RequireReceiver)
-        Log::Warning("BroadcastMessage {} on {} has no receiver", name, Path());
+        Log::Warning("BroadcastMessage {} on {} has no receiver", name, Label());
     return received;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/ObjectId.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/TypeInfo.h"
@@ -38,6 +39,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
+    // Unique within the runtime while it lives, given when the object enters the world and
+    // kept (no longer naming anything) after it is destroyed; none for a template.
+    ObjectId Id() const { return id_; }
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& Tag() const { return tag_; }
@@ -58,7 +62,12 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     size_t ChildCount() const { return children_.size(); }
     GameObject* Child(size_t index) const;
     // A direct child by name, or a path of names separated by '/'.
-    GameObject* FindChild(std::string_view nameOrPath) const;
+    // A name may carry "[n]" (see UniquePath) to pick the n-th child of that name. A plain name
+    // that several children share answers the first; `ambiguous`, when given, is set then.
+    GameObject* FindChild(std::string_view nameOrPath, bool* ambiguous = nullptr) const;
+    // The object in `list` named by one path segment, as FindChild reads it.
+    static GameObject* FindAmong(const std::vector<std::shared_ptr<GameObject>>& list,
+                                 std::string_view segment, bool* ambiguous = nullptr);
     // Moves the object under `parent` (nullptr: a root of its scene). With `keepWorldPose`
     // it stays where it is in the world; otherwise its local values are kept.
     void SetParent(GameObject* parent, bool keepWorldPose = true);
@@ -66,6 +75,11 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     size_t SiblingIndex() const;
     // "Root/Child/Grandchild"
     std::string Path() const;
+    // The path with "[n]" after each name that a sibling shares (n counts from 0 among those
+    // siblings): it names this object alone, and reads as the plain path where names differ.
+    std::string UniquePath() const;
+    // "Root/Child (id 4.1)", for log lines and messages.
+    std::string Label() const;
 
     World* GetWorld() const { return world_; }
     Scene* GetScene() const;
@@ -139,7 +153,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     std::vector<std::shared_ptr<GameObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
     Transform transform_{*this};
-    int worldSlot_ = -1;
+    ObjectId id_;
 };
 
 template <typename T>

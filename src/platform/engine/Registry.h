@@ -70,6 +70,19 @@ constexpr ValueKind ArgumentKind() {
         static_assert(sizeof(A) == 0, "unsupported operation argument type");
 }
 
+template <typename R>
+constexpr StateKind StateKindOf() {
+    using D = std::remove_cvref_t<R>;
+    if constexpr (std::is_same_v<D, bool>)
+        return StateKind::Bool;
+    else if constexpr (std::is_integral_v<D>)
+        return StateKind::Int;
+    else if constexpr (std::is_floating_point_v<D>)
+        return StateKind::Float;
+    else
+        static_assert(sizeof(R) == 0, "a declared state is a flag, a count or a number");
+}
+
 // Converts a message argument to what an operation takes; numbers convert both ways.
 template <typename A>
 std::remove_cvref_t<A> ConvertArgument(const Value& v) {
@@ -198,6 +211,30 @@ class TypeBuilder {
             RoutineInfo{name, detail::ArgumentKind<A>(), [method](Reflected& obj, const Value& v) {
                             return (static_cast<T&>(obj).*method)(detail::ConvertArgument<A>(v));
                         }};
+        return *this;
+    }
+
+    // How the type shows in a view (see ShowInfo).
+    TypeBuilder& Shows(const char* kind, const char* shape) {
+        info_.show_ = ShowInfo{kind, shape};
+        return *this;
+    }
+    // State a viewer or a test may read, by a getter or a field; a flag, a count or a number.
+    template <typename C, typename R>
+    TypeBuilder& State(const char* name, R (C::*getter)() const) {
+        info_.states_.push_back(
+            StateInfo{name, detail::StateKindOf<R>(), [getter](const Reflected& obj) {
+                          return static_cast<float>((static_cast<const T&>(obj).*getter)());
+                      }});
+        return *this;
+    }
+    template <typename M>
+    requires std::is_member_object_pointer_v<M> TypeBuilder& State(const char* name, M member) {
+        using F = typename detail::MemberOf<M>::Field;
+        info_.states_.push_back(
+            StateInfo{name, detail::StateKindOf<F>(), [member](const Reflected& obj) {
+                          return static_cast<float>(static_cast<const T&>(obj).*member);
+                      }});
         return *this;
     }
 

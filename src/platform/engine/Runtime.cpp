@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/engine/InputQueue.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsStore.h"
 
@@ -126,6 +127,9 @@ template <bool Profiled>
 void Runtime::StepFrame() {
     if constexpr (Profiled)
         mark_ = clock_();
+    // The input point: the frame's one record of input, before anything else of the frame.
+    if (InputQueue* input = FindService<InputQueue>())
+        input->Apply();
     time_.BeginFrame();
     scenes_->Advance();
     if constexpr (Profiled)

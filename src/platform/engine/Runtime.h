@@ -23,6 +23,8 @@ class PrefsStore;
 // content, the store, and the services other layers keep for the run.
 //
 // The order of a frame (Step):
+//   0. the input point: the record of input queued since the last frame is applied
+//      (InputQueue), clicks running their buttons' handlers here;
 //   1. the clocks advance by the frame time;
 //   2. systems of the BeforeFrame phase run (downloads are polled, asynchronous scene loads
 //      advance);

@@ -197,11 +197,17 @@ class LoadContext : public ReadContext {
     // its root and "." is the root itself.
     void ResolvePending(const std::vector<std::shared_ptr<GameObject>>& roots) {
         for (auto& p : pending_) {
-            GameObject* target = Lookup(roots, p.ref);
+            bool ambiguous = false;
+            GameObject* target = Lookup(roots, p.ref, ambiguous);
             if (!target) {
                 Error(p.path, "no object at \"" + p.ref + "\"");
                 continue;
             }
+            if (ambiguous)
+                Log::Warning(
+                    "{}: {}: \"{}\" names more than one object, the first is used; "
+                    "\"{}\" names it alone",
+                    label_, p.path, p.ref, target->UniquePath());
             auto message = p.assign(target);
             if (!message.empty())
                 Error(p.path, message);
@@ -213,25 +219,42 @@ class LoadContext : public ReadContext {
 
   private:
     GameObject* Lookup(const std::vector<std::shared_ptr<GameObject>>& roots,
-                       const std::string& ref) const {
+                       const std::string& ref, bool& ambiguous) const {
         if (scope_ == Scope::Template) {
             if (roots.empty())
                 return nullptr;
             if (ref == ".")
                 return roots.front().get();
-            return roots.front()->FindChild(ref);
+            return roots.front()->FindChild(ref, &ambiguous);
         }
+        // Roots of one name are each tried in turn, the first that holds the rest of the path
+        // wins; a second that holds it too makes the reference ambiguous.
         size_t slash = ref.find('/');
-        std::string first = ref.substr(0, slash);
+        std::string_view first = std::string_view(ref).substr(0, slash);
+        std::string_view rest = slash == std::string::npos
+                                    ? std::string_view()
+                                    : std::string_view(ref).substr(slash + 1);
+        auto below = [&](GameObject* root) {
+            return rest.empty() ? root : root->FindChild(rest, &ambiguous);
+        };
+        GameObject* found = nullptr;
+        bool named = false;
         for (const auto& root : roots) {
             if (root->Name() != first)
                 continue;
-            if (slash == std::string::npos)
-                return root.get();
-            if (GameObject* found = root->FindChild(ref.substr(slash + 1)))
-                return found;
+            named = true;
+            if (GameObject* hit = below(root.get())) {
+                if (found) {
+                    ambiguous = true;
+                    break;
+                }
+                found = hit;
+            }
         }
-        return nullptr;
+        if (named)
+            return found;
+        GameObject* root = GameObject::FindAmong(roots, first);
+        return root ? below(root) : nullptr;
     }
 
     struct Pending {

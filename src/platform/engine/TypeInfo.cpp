@@ -21,6 +21,13 @@ const OperationInfo* TypeInfo::FindOperation(std::string_view name) const {
     return it == operations_.end() ? nullptr : &it->second;
 }
 
+const ShowInfo* TypeInfo::Show() const {
+    for (const TypeInfo* t = this; t; t = t->base_)
+        if (!t->show_.kind.empty())
+            return &t->show_;
+    return nullptr;
+}
+
 const RoutineInfo* TypeInfo::FindRoutine(std::string_view name) const {
     auto it = routines_.find(name);
     return it == routines_.end() ? nullptr : &it->second;

@@ -59,6 +59,23 @@ struct RoutineInfo {
     std::function<Routine(Reflected&, const Value&)> start;
 };
 
+// What a viewer or a test may read of a component, beside its fields: a zombie's death, a
+// gun's reloading, a door's openness. Read as a number (a flag is 0 or 1).
+enum class StateKind { Bool, Int, Float };
+
+struct StateInfo {
+    std::string name;
+    StateKind kind = StateKind::Float;
+    std::function<float(const Reflected&)> read;
+};
+
+// How a component shows in a view: what it is ("zombie", "door") and its outline ("capsule",
+// "box"). A view reads these and knows no game class.
+struct ShowInfo {
+    std::string kind;
+    std::string shape;
+};
+
 class TypeInfo {
   public:
     explicit TypeInfo(std::string name) : name_(std::move(name)) {}
@@ -76,6 +93,10 @@ class TypeInfo {
     const std::map<std::string, OperationInfo, std::less<>>& Operations() const {
         return operations_;
     }
+    // The state this type declares itself; a base type's come first in a view (Base()).
+    const std::vector<StateInfo>& States() const { return states_; }
+    // How the type shows, or its nearest base's; nullptr for a type that does not show.
+    const ShowInfo* Show() const;
 
     // Action steps: the editor's category, title and description.
     const std::string& Category() const { return category_; }
@@ -93,6 +114,8 @@ class TypeInfo {
     std::vector<FieldInfo> fields_;
     std::map<std::string, OperationInfo, std::less<>> operations_;
     std::map<std::string, RoutineInfo, std::less<>> routines_;
+    std::vector<StateInfo> states_;
+    ShowInfo show_;
     std::string category_;
     std::string title_;
     std::string description_;

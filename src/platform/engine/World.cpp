@@ -71,6 +71,10 @@ void World::Register(GameObject& object, Scene* scene) {
     object.CollectSubtree(subtree, true);
     for (GameObject* o : subtree) {
         o->world_ = this;
+        if (!o->id_)
+            o->id_ = ids_.Add(*o);
+        for (auto& c : o->components_)
+            GiveId(*c);
         o->activeInHierarchy_ = false;
         tags_[o->tag_].push_back(o);
         ++objectCount_;
@@ -79,7 +83,17 @@ void World::Register(GameObject& object, Scene* scene) {
         object.scene_ = scene;
 }
 
+void World::GiveId(Component& c) {
+    if (!c.id_ && !c.destroyed_)
+        c.id_ = ids_.Add(c);
+}
+
+void World::TakeId(Component& c) {
+    ids_.Remove(c.id_);
+}
+
 void World::Unregister(GameObject& object) {
+    ids_.Remove(object.id_);
     if (closing_) {
         tagsStale_ = true;
         --objectCount_;
@@ -192,6 +206,7 @@ void World::Disable(Component& c) {
 }
 
 void World::ComponentAdded(Component& c) {
+    GiveId(c);
     Wake(c);
     Enable(c);
 }
@@ -446,6 +461,7 @@ void World::DestroyNow(GameObject& object, bool runHooks) {
             if (c.destroyed_)
                 continue;
             c.destroyed_ = true;
+            TakeId(c);
             if (c.created_ && runHooks)
                 c.OnDestroyed();
             runtime_.Routines().StopAll(&c);
@@ -482,6 +498,7 @@ void World::DestroyComponentNow(Component& c) {
         return;
     Disable(c);
     c.destroyed_ = true;
+    TakeId(c);
     if (c.created_)
         c.OnDestroyed();
     runtime_.Routines().StopAll(&c);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/IdTable.h"
 #include "platform/engine/Scene.h"
 
 namespace mirewind::engine {
@@ -83,6 +84,15 @@ class World {
         return out;
     }
     size_t ObjectCount() const { return objectCount_; }
+    // The live object or component an id names; nullptr once it is destroyed (its id is
+    // never given again while this world lives).
+    GameObject* ObjectById(ObjectId id) const { return ids_.Object(id); }
+    Component* ComponentById(ObjectId id) const { return ids_.ComponentOf(id); }
+    // Every live component in the world, in id order, gathering nothing.
+    template <typename Visit>
+    void ForEachComponentById(Visit&& visit) const {
+        ids_.ForEachComponent(visit);
+    }
 
     // Delayed calls of a component's registered operations, in game time.
     void Invoke(Component& target, std::string_view operation, float delay);
@@ -124,7 +134,11 @@ class World {
     template <typename Hook>
     void RunPass(Pass pass, Hook hook);
 
+    void GiveId(Component& c);
+    void TakeId(Component& c);
+
     Runtime& runtime_;
+    IdTable ids_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> kept_;
     // Looked up by a view of the tag: asking makes no string.

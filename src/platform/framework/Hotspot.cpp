@@ -11,6 +11,8 @@
 namespace mirewind::framework {
 
 MW_REGISTER(Hotspot) {
+    // What a view shows of it and may read.
+    type.Shows("hotspot", "circle").State("radius", &Hotspot::radius);
     type.Field("interaction", &Hotspot::interaction)
         .Field("radius", &Hotspot::radius)
         .AtLeast(0.0)

@@ -1,7 +1,9 @@
 #include "platform/framework/InputFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/engine/InputQueue.h"
 #include "platform/engine/Keyboard.h"
 #include "platform/engine/Runtime.h"
 
@@ -9,6 +11,44 @@ namespace mirewind::framework {
 
 InputFunctions::InputFunctions(engine::Runtime& runtime) : runtime_(runtime) {
     ResetToDefaults();
+    reader_ = runtime_.Service<engine::InputQueue>().AddReader(
+        [this](const engine::InputRecord& record) { Read(record); });
+}
+
+InputFunctions::~InputFunctions() {
+    if (auto* input = runtime_.FindService<engine::InputQueue>())
+        input->RemoveReader(reader_);
+}
+
+namespace {
+// Stands in front of whatever answered the axes before: the held ones answer from the list.
+struct HeldAxes {
+    const std::vector<engine::AxisValue>* held;
+    std::function<float(std::string_view)> before;
+    float operator()(std::string_view asked) const {
+        for (const auto& axis : *held)
+            if (axis.axis == asked)
+                return axis.value;
+        return before ? before(asked) : 0.0f;
+    }
+};
+}  // namespace
+
+// An axis of a record stays at its value for every frame after, until another record sets it
+// or the axis function is replaced; other axes answer as before, from whatever stood behind.
+void InputFunctions::Read(const engine::InputRecord& record) {
+    for (const engine::AxisValue& axis : record.axes) {
+        if (!getAxis.target<HeldAxes>()) {
+            heldAxes_.clear();
+            getAxis = HeldAxes{&heldAxes_, getAxis};
+        }
+        auto it = std::find_if(heldAxes_.begin(), heldAxes_.end(),
+                               [&](const engine::AxisValue& a) { return a.axis == axis.axis; });
+        if (it != heldAxes_.end())
+            it->value = axis.value;
+        else
+            heldAxes_.push_back(axis);
+    }
 }
 
 InputFunctions& InputFunctions::Get() {

@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
+
+#include "platform/engine/InputRecord.h"
 
 namespace mirewind::engine {
 class Runtime;
@@ -18,6 +21,7 @@ namespace mirewind::framework {
 class InputFunctions {
   public:
     explicit InputFunctions(engine::Runtime& runtime);
+    ~InputFunctions();
     InputFunctions(const InputFunctions&) = delete;
     InputFunctions& operator=(const InputFunctions&) = delete;
 
@@ -45,7 +49,11 @@ class InputFunctions {
     void ResetToDefault(Slot slot);
 
   private:
+    void Read(const engine::InputRecord& record);
+
     engine::Runtime& runtime_;
+    int reader_ = 0;
+    std::vector<engine::AxisValue> heldAxes_;
 };
 
 }  // namespace mirewind::framework

@@ -8,6 +8,10 @@
 namespace mirewind::framework {
 
 MW_REGISTER(MovableObject) {
+    // What a view shows of it and may read.
+    type.Shows("door", "box")
+        .State("openness", &MovableObject::Openness)
+        .State("moving", &MovableObject::IsMoving);
     type.Field("openOffset", &MovableObject::openOffset)
         .Field("openAngles", &MovableObject::openAngles)
         .Field("moveTime", &MovableObject::moveTime)

@@ -9,6 +9,8 @@
 namespace mirewind::framework {
 
 MW_REGISTER(Player) {
+    // What a view shows of it and may read.
+    type.Shows("player", "capsule");
     type.Field("walkSpeedScale", &Player::walkSpeedScale)
         .Field("runSpeedScale", &Player::runSpeedScale);
 }

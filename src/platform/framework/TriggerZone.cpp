@@ -9,6 +9,8 @@
 namespace mirewind::framework {
 
 MW_REGISTER(TriggerZone) {
+    // What a view shows of it and may read.
+    type.Shows("zone", "box").State("runs", &TriggerZone::Runs).State("once", &TriggerZone::once);
     type.Field("cutscene", &TriggerZone::cutscene)
         .Field("detectTag", &TriggerZone::detectTag)
         .Field("once", &TriggerZone::once);

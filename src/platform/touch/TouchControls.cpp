@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/InputQueue.h"
 #include "platform/engine/Keyboard.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
@@ -18,10 +19,37 @@ TouchControls::TouchControls(engine::Runtime& runtime) : runtime_(runtime) {
     // controls in the same frame.
     runtime_.Service<engine::Keyboard>();
     system_ = runtime_.AddSystem(engine::Runtime::Phase::BeforeFrame, [this] { Sample(); });
+    reader_ = runtime_.Service<engine::InputQueue>().AddReader(
+        [this](const engine::InputRecord& record) { Read(record); });
 }
 
 TouchControls::~TouchControls() {
     runtime_.RemoveSystem(system_);
+    if (auto* input = runtime_.FindService<engine::InputQueue>())
+        input->RemoveReader(reader_);
+}
+
+// A touch on a control that has gone meanwhile touches nothing.
+void TouchControls::Read(const engine::InputRecord& record) {
+    engine::World& world = runtime_.GetWorld();
+    for (const engine::TouchEvent& touch : record.touches) {
+        engine::Component* control = world.ComponentById(touch.control);
+        if (!control)
+            continue;
+        if (control->Type().IsA(TouchButton::StaticType())) {
+            auto& button = static_cast<TouchButton&>(*control);
+            if (touch.phase == engine::TouchPhase::Down)
+                button.Press();
+            else if (touch.phase == engine::TouchPhase::Up)
+                button.Release();
+        } else if (control->Type().IsA(TouchJoystick::StaticType())) {
+            auto& stick = static_cast<TouchJoystick&>(*control);
+            if (touch.phase == engine::TouchPhase::Up)
+                stick.Release();
+            else
+                stick.Drag(touch.position);
+        }
+    }
 }
 
 TouchControls& TouchControls::Get() {

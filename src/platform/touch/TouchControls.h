@@ -9,7 +9,8 @@
 
 namespace mirewind::engine {
 class Runtime;
-}
+struct InputRecord;
+}  // namespace mirewind::engine
 
 namespace mirewind::touch {
 
@@ -66,6 +67,8 @@ class TouchControls {
     void Adopt(TouchInputHub& hub);
     void EnsureHub();
     void Sample();
+    // The touches of the frame's input record.
+    void Read(const engine::InputRecord& record);
     // Whether any active, enabled button of that name passes the test.
     template <typename Test>
     bool AnyAnswering(std::string_view name, Test test);
@@ -77,6 +80,7 @@ class TouchControls {
 
     engine::Runtime& runtime_;
     int system_ = 0;
+    int reader_ = 0;
     std::vector<engine::Ref<TouchButton>> buttons_;
     std::vector<engine::Ref<TouchJoystick>> sticks_;
     engine::Ref<TouchInputHub> hub_;

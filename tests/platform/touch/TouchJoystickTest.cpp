@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "platform/engine/EngineFixture.h"
+#include "platform/engine/InputQueue.h"
 #include "platform/engine/Keyboard.h"
+#include "platform/framework/InputFunctions.h"
 #include "platform/touch/TouchButton.h"
 #include "platform/touch/TouchControls.h"
 #include "platform/touch/TouchInputHub.h"
@@ -36,6 +38,43 @@ class TouchJoystickTest : public engine::test::EngineTest {
     TouchControls& controls = TouchControls::Get();
     engine::Keyboard& keys = engine::Keyboard::Get();
 };
+
+// Fingers and held axes come in the frame's input record, by the control's id, and act from
+// that frame on; a touch on a control that has gone meanwhile touches nothing.
+TEST_F(TouchJoystickTest, TouchesAndAxesOfTheInputRecordReachTheControlsAtTheNextFrame) {
+    auto& input = engine::InputQueue::Get();
+    auto& functions = framework::InputFunctions::Get();
+    TouchButton* run = controls.FindButton("Run");
+    ASSERT_NE(run, nullptr);
+    input.Touch(Stick("Camera Third").Id(), engine::TouchPhase::Move, {0.5f, -3.0f});
+    input.Touch(run->Id(), engine::TouchPhase::Down);
+    input.Axis("Pedal", 0.75f);
+    EXPECT_FLOAT_EQ(functions.GetAxis("Pedal"), 0.0f);
+    rt.Step();
+    EXPECT_FLOAT_EQ(controls.GetAxis("Horizontal"), 0.5f);
+    EXPECT_FLOAT_EQ(controls.GetAxis("Vertical"), -1.0f);
+    EXPECT_TRUE(controls.GetButtonDown("Run"));
+    EXPECT_FLOAT_EQ(functions.GetAxis("Pedal"), 0.75f);
+
+    input.Touch(Stick("Camera Third").Id(), engine::TouchPhase::Up);
+    input.Touch(run->Id(), engine::TouchPhase::Up);
+    input.Axis("Brake", 1.0f);
+    input.Axis("Pedal", 0.25f);
+    rt.Step();
+    EXPECT_FLOAT_EQ(controls.GetAxis("Horizontal"), 0.0f);
+    EXPECT_TRUE(controls.GetButtonUp("Run"));
+    EXPECT_FLOAT_EQ(functions.GetAxis("Pedal"), 0.25f) << "held until set again";
+    EXPECT_FLOAT_EQ(functions.GetAxis("Brake"), 1.0f);
+    rt.Step();
+    EXPECT_FLOAT_EQ(functions.GetAxis("Pedal"), 0.25f);
+
+    const engine::ObjectId gone = run->Id();
+    world.Destroy(*world.Find("Run"));
+    rt.Step();
+    input.Touch(gone, engine::TouchPhase::Down);
+    rt.Step();
+    EXPECT_FALSE(controls.GetButton("Run"));
+}
 
 TEST_F(TouchJoystickTest, ADragMovesTheNamedAxesFromTheNextFrameClampedAndReleaseCentres) {
     Stick("Camera Third").Drag({0.5f, -3.0f});
