@@ -32,11 +32,18 @@ class Cutscene;
 // A list that goes round without waiting is held to kMaxStepsPerFrame steps in a frame (with
 // a warning) and goes on in the next; lists that start one another without waiting are
 // started kMaxNesting deep at most in one call, the deeper ones begin in the next frame.
+//
+// Lists that start more lists than they finish (a list that starts itself twice) would still
+// fill a frame without end, so a frame holds kMaxWorkPerFrame list starts and steps of all
+// runs together. The list that goes past it is stopped with an error, and with it every run
+// it descends from or started (its family: the runs a list starts without a wait, in that
+// frame or deferred to a later one); other lists wait for the next frame.
 class ActionRunner {
   public:
     using RunId = std::uint64_t;  // 0: no run
     static constexpr int kMaxStepsPerFrame = 1000;
     static constexpr int kMaxNesting = 32;
+    static constexpr int kMaxWorkPerFrame = 10000;
 
     explicit ActionRunner(engine::Runtime& runtime);
     ~ActionRunner();
@@ -101,6 +108,9 @@ class ActionRunner {
         bool finished = false;
         bool busy = false;
         bool warnedRunaway = false;
+        // The run that began the chain of starts this run came from (its own id when it was
+        // started from outside any list).
+        RunId family = 0;
         std::vector<Background> background;
     };
 
@@ -117,6 +127,11 @@ class ActionRunner {
     void Next(ListRun& run);
     void Follow(ListRun& run, const StepOutcome& outcome);
     void Finish(ListRun& run);
+    // Counts one start or step of `run` against the frame's budget. Past it, the answer is
+    // false: the run's family is stopped (the run with it), or the run waits for the next
+    // frame when another family was stopped in this one.
+    bool Spend(ListRun& run);
+    void StopFamily(RunId family);
     void RunBackground(ListRun& run);
     void RunDetached();
     void UpdateState();
@@ -135,6 +150,12 @@ class ActionRunner {
     std::vector<Background> detachedKept_;
     RunId nextId_ = 1;
     int depth_ = 0;
+    // The family of the run whose steps are in hand (0: none), and the frame's budget.
+    RunId currentFamily_ = 0;
+    std::int64_t workFrame_ = -1;
+    int work_ = 0;
+    RunId stoppedFamily_ = 0;
+    RunId nestingWarnedFamily_ = 0;
 };
 
 }  // namespace mirewind::framework
