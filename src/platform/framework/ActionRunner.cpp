@@ -374,22 +374,15 @@ bool ActionRunner::Spend(ListRun& run) {
     const std::int64_t frame = runtime_.GetTime().FrameCount();
     if (frame != workFrame_) {
         workFrame_ = frame;
-        work_ = 0;
-        stoppedFamily_ = 0;
+        familyWork_.clear();
     }
-    if (work_ < kMaxWorkPerFrame) {
-        ++work_;
+    if (++familyWork_[run.family] <= kMaxWorkPerFrame)
         return true;
-    }
-    if (stoppedFamily_ == 0)
-        StopFamily(run.family);
-    else if (run.family == stoppedFamily_)
-        Finish(run);
+    StopFamily(run.family);
     return false;
 }
 
 void ActionRunner::StopFamily(RunId family) {
-    stoppedFamily_ = family;
     std::vector<std::string> named;
     const auto snapshot = runs_;
     for (const auto& run : snapshot) {

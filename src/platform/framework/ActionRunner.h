@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
@@ -34,10 +35,12 @@ class Cutscene;
 // started kMaxNesting deep at most in one call, the deeper ones begin in the next frame.
 //
 // Lists that start more lists than they finish (a list that starts itself twice) would still
-// fill a frame without end, so a frame holds kMaxWorkPerFrame list starts and steps of all
-// runs together. The list that goes past it is stopped with an error, and with it every run
-// it descends from or started (its family: the runs a list starts without a wait, in that
-// frame or deferred to a later one); other lists wait for the next frame.
+// fill a frame without end. A run started from outside any list begins a family: the runs it
+// starts, those they start, and so on, in that frame or deferred to a later one. A family
+// holds kMaxWorkPerFrame list starts and steps of all its runs together in a frame; the
+// family that goes past it is stopped whole, with an error naming its lists, and the frame
+// ends. Other families go on: code that starts many lists of its own in a frame (a door
+// opened thousands of times in a test) is bounded by that code.
 class ActionRunner {
   public:
     using RunId = std::uint64_t;  // 0: no run
@@ -127,9 +130,8 @@ class ActionRunner {
     void Next(ListRun& run);
     void Follow(ListRun& run, const StepOutcome& outcome);
     void Finish(ListRun& run);
-    // Counts one start or step of `run` against the frame's budget. Past it, the answer is
-    // false: the run's family is stopped (the run with it), or the run waits for the next
-    // frame when another family was stopped in this one.
+    // Counts one start or step of `run` against its family's budget of the frame. Past it,
+    // the family is stopped (the run with it) and the answer is false.
     bool Spend(ListRun& run);
     void StopFamily(RunId family);
     void RunBackground(ListRun& run);
@@ -153,8 +155,7 @@ class ActionRunner {
     // The family of the run whose steps are in hand (0: none), and the frame's budget.
     RunId currentFamily_ = 0;
     std::int64_t workFrame_ = -1;
-    int work_ = 0;
-    RunId stoppedFamily_ = 0;
+    std::unordered_map<RunId, int> familyWork_;
     RunId nestingWarnedFamily_ = 0;
 };
 
