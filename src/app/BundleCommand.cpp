@@ -7,17 +7,16 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/engine/ContentSource.h"
+#include "platform/engine/FileText.h"
 #include "platform/engine/JsonText.h"
 #include "platform/engine/bundle/BundleCatalogue.h"
 #include "platform/engine/bundle/BundleWriter.h"
@@ -32,13 +31,9 @@ using json = nlohmann::json;
 
 constexpr int kBarWidth = 30;
 
+// Scene data, as the content folder reads it: a regular file of at most 32 MiB.
 std::optional<std::string> ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return engine::FileText::Read(file, 32u << 20).text;
 }
 
 struct ContentAsset {

@@ -1,12 +1,16 @@
 #include "platform/engine/ContentSource.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
 
 namespace mirewind::engine {
+
+namespace {
+// Scene data runs to a few hundred kilobytes; far more is no scene.
+constexpr size_t kMaxContentBytes = 32u << 20;
+}  // namespace
 
 bool IsPlainName(std::string_view name) {
     if (name.empty() || name.size() > 128)
@@ -56,12 +60,13 @@ std::optional<ContentFile> ContentFolder::Read(ContentKind kind, std::string_vie
         return std::nullopt;
     }
     auto path = Folder(kind) / (std::string(name) + ".json");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    auto file = FileText::Read(path, kMaxContentBytes);
+    if (!file.text) {
+        if (!file.missing)
+            Log::Error("content: {} is refused ({})", path.string(), file.error);
         return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ContentFile{path.string(), text.str()};
+    }
+    return ContentFile{path.string(), std::move(*file.text)};
 }
 
 std::vector<std::string> ContentFolder::List(ContentKind kind) const {

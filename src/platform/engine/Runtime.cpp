@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/InputQueue.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsStore.h"
@@ -16,11 +18,33 @@ namespace {
 Runtime* gCurrent = nullptr;
 // A frame never runs more fixed steps than this, so a long frame cannot snowball.
 constexpr int kMaxFixedStepsPerFrame = 8;
+// The frame times a run takes: from a thousand frames a second to one frame a second.
+constexpr double kLeastFrameTime = 0.001;
+constexpr double kMostFrameTime = 1.0;
 
 std::int64_t SteadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+// A duration setting in seconds, refused outside [least, most] with an error naming it: a
+// frame of 1e-9 s makes a run of minutes take forever, one of 1e300 s is past a float.
+float SecondsSetting(const Settings& settings, std::string_view key, float fallback, double least,
+                     double most) {
+    const nlohmann::json* j = settings.Find(key);
+    if (!j)
+        return fallback;
+    if (!j->is_number()) {
+        Log::Error("settings: {} is not a number of seconds; using {}", key, fallback);
+        return fallback;
+    }
+    const double seconds = j->get<double>();
+    if (!(seconds >= least && seconds <= most)) {
+        Log::Error("settings: {} of {} s is refused (it must be from {} to {} s); using {}", key,
+                   seconds, least, most, fallback);
+        return fallback;
+    }
+    return static_cast<float>(seconds);
 }
 }  // namespace
 
@@ -33,8 +57,10 @@ Runtime::Runtime(Settings settings) : settings_(std::move(settings)), clock_(Ste
     gCurrent = this;
     device_.Configure(settings_);
     random_.Seed(static_cast<std::uint64_t>(settings_.GetInt("run.seed", 1)));
-    time_.SetFrameTime(settings_.GetFloat("run.frameTime", 1.0f / 60.0f));
-    time_.SetFixedDeltaTime(settings_.GetFloat("run.fixedStep", 0.02f));
+    time_.SetFrameTime(
+        SecondsSetting(settings_, "run.frameTime", 1.0f / 60.0f, kLeastFrameTime, kMostFrameTime));
+    time_.SetFixedDeltaTime(
+        SecondsSetting(settings_, "run.fixedStep", 0.02f, kLeastFrameTime, kMostFrameTime));
     profiling_ = settings_.GetBool("run.profile", false);
     routines_ = std::make_unique<RoutineScheduler>(time_);
     loader_ = std::make_unique<SceneLoader>(*this);

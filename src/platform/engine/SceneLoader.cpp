@@ -85,14 +85,20 @@ class LoadContext : public ReadContext {
                 fields::Expected(*this, fields::Child(path, "template"), "a template name", *t);
                 return nullptr;
             }
-            auto tmpl = loader_.Template(t->get<std::string>());
+            const auto& name = t->get<std::string>();
+            auto tmpl = loader_.Template(name);
             if (!tmpl) {
                 Error(fields::Child(path, "template"),
-                      "template " + QuotedName(t->get<std::string>()) + " could not be loaded");
+                      "template " + QuotedName(name) + " could not be loaded");
                 return nullptr;
             }
+            // Counted before the copy is made: templates of templates multiply.
+            if (!Count(loader_.TemplateObjects(name), fields::Child(path, "template")))
+                return nullptr;
             object = World::Clone(*tmpl);
         } else {
+            if (!Count(1, path))
+                return nullptr;
             object = std::make_shared<GameObject>("GameObject");
         }
         for (const auto& [key, value] : j.items()) {
@@ -216,8 +222,22 @@ class LoadContext : public ReadContext {
     }
 
     std::vector<std::string> errors;
+    // The objects the file has made so far, those of the templates it copies included.
+    size_t objects = 0;
 
   private:
+    // Adds `n` objects; past the limit, one error at `path` and no more objects.
+    bool Count(size_t n, const std::string& path) {
+        if (objects > SceneLoader::kMaxObjectsPerFile)
+            return false;
+        objects += n;
+        if (objects <= SceneLoader::kMaxObjectsPerFile)
+            return true;
+        Error(path, "the file makes more than " + std::to_string(SceneLoader::kMaxObjectsPerFile) +
+                        " objects here, with the templates it copies");
+        return false;
+    }
+
     GameObject* Lookup(const std::vector<std::shared_ptr<GameObject>>& roots,
                        const std::string& ref, bool& ambiguous) const {
         if (scope_ == Scope::Template) {
@@ -324,6 +344,7 @@ std::optional<PreparedScene> SceneLoader::Prepare(std::string_view name) {
 std::optional<PreparedScene> SceneLoader::PrepareText(std::string_view name,
                                                       const std::string& label,
                                                       const std::string& text) {
+    LoadScope scope(*this);
     LoadContext ctx(*this, label, LoadContext::Scope::Scene);
     PreparedScene scene;
     scene.name = std::string(name);
@@ -364,31 +385,52 @@ std::optional<PreparedScene> SceneLoader::PrepareText(std::string_view name,
     return scene;
 }
 
+SceneLoader::LoadScope::LoadScope(SceneLoader& loader) : loader_(loader) {
+    ++loader_.loads_;
+}
+
+SceneLoader::LoadScope::~LoadScope() {
+    if (--loader_.loads_ == 0)
+        loader_.failedTemplates_.clear();
+}
+
 std::shared_ptr<GameObject> SceneLoader::Template(std::string_view name) {
     if (auto it = templates_.find(std::string(name)); it != templates_.end())
-        return it->second;
+        return it->second.root;
     if (building_.count(name)) {
         Log::Error("template {} refers to itself", name);
         return nullptr;
     }
+    // Within one load a template that failed is not built again: a file that names it many
+    // times, through templates that name it many times, would build it for each.
+    if (failedTemplates_.count(name))
+        return nullptr;
+    LoadScope scope(*this);
     building_.insert(std::string(name));
     auto built = BuildTemplate(name);
     building_.erase(building_.find(name));
-    if (built)
+    if (built.root)
         templates_[std::string(name)] = built;
-    return built;
+    else
+        failedTemplates_.insert(std::string(name));
+    return built.root;
 }
 
-std::shared_ptr<GameObject> SceneLoader::BuildTemplate(std::string_view name) {
+size_t SceneLoader::TemplateObjects(std::string_view name) const {
+    auto it = templates_.find(std::string(name));
+    return it == templates_.end() ? 0 : it->second.objects;
+}
+
+SceneLoader::BuiltTemplate SceneLoader::BuildTemplate(std::string_view name) {
     if (!IsPlainName(name)) {
         Report("template " + QuotedName(name), {"refused template name " + QuotedName(name)});
-        return nullptr;
+        return {};
     }
     auto file = Read(ContentKind::Template, name);
     if (!file) {
         Report("template " + std::string(name),
                {"template \"" + std::string(name) + "\" not found"});
-        return nullptr;
+        return {};
     }
     LoadContext ctx(*this, file->label, LoadContext::Scope::Template);
     std::shared_ptr<GameObject> root;
@@ -403,9 +445,9 @@ std::shared_ptr<GameObject> SceneLoader::BuildTemplate(std::string_view name) {
     }
     if (!ctx.errors.empty()) {
         Report("template " + std::string(name), ctx.errors);
-        return nullptr;
+        return {};
     }
-    return root;
+    return {root, ctx.objects};
 }
 
 // Asset entries are read with a context of their own: they may name templates and other

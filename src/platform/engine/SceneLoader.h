@@ -40,8 +40,14 @@ struct SceneSection {
 // file is checked whole before anything of it reaches the world: an unknown type or field,
 // a value of the wrong kind or a reference that does not resolve is an error naming the file
 // and the JSON path, and the file is not loaded.
+//
+// A file makes kMaxObjectsPerFile objects at most, counting those of the templates it copies:
+// ten templates that each hold ten of the next would otherwise make 10^9 objects from a few
+// hundred bytes.
 class SceneLoader {
   public:
+    static constexpr size_t kMaxObjectsPerFile = 250000;
+
     explicit SceneLoader(Runtime& runtime);
 
     void AddSource(std::shared_ptr<ContentSource> source);
@@ -55,6 +61,8 @@ class SceneLoader {
                                              const std::string& text);
     // The template's detached root, built once and shared; nullptr when it fails.
     std::shared_ptr<GameObject> Template(std::string_view name);
+    // The objects a copy of the built template makes (0 for one not built).
+    size_t TemplateObjects(std::string_view name) const;
     AssetDatabase& Assets() { return assets_; }
 
     // Errors of the last file that failed, as "file: /json/path: message".
@@ -67,14 +75,34 @@ class SceneLoader {
     friend class AssetDatabase;
     friend class LoadContext;
 
-    std::shared_ptr<GameObject> BuildTemplate(std::string_view name);
+    struct BuiltTemplate {
+        std::shared_ptr<GameObject> root;
+        size_t objects = 0;
+    };
+
+    // Held while a scene or template is read: the templates that failed in it are
+    // remembered until the outermost one ends.
+    class LoadScope {
+      public:
+        explicit LoadScope(SceneLoader& loader);
+        ~LoadScope();
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+
+      private:
+        SceneLoader& loader_;
+    };
+
+    BuiltTemplate BuildTemplate(std::string_view name);
     void Report(const std::string& what, const std::vector<std::string>& errors);
 
     Runtime& runtime_;
     std::vector<std::shared_ptr<ContentSource>> sources_;
     AssetDatabase assets_;
-    std::unordered_map<std::string, std::shared_ptr<GameObject>> templates_;
+    std::unordered_map<std::string, BuiltTemplate> templates_;
     std::set<std::string, std::less<>> building_;
+    std::set<std::string, std::less<>> failedTemplates_;
+    int loads_ = 0;
     std::vector<std::string> lastErrors_;
 };
 

@@ -1,16 +1,18 @@
 #include "platform/engine/Settings.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "platform/engine/FileText.h"
 #include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
 
 namespace mirewind::engine {
 
 namespace {
+// A settings file is a few kilobytes.
+constexpr size_t kMaxSettingsBytes = 1u << 20;
+
 // Splits "a.b.c" and walks the objects; nullptr when any step is missing.
 template <typename J>
 J* Walk(J& root, std::string_view key) {
@@ -39,13 +41,13 @@ Settings Settings::FromJson(nlohmann::json root) {
 
 bool Settings::Load(const std::filesystem::path& file) {
     file_ = file;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("settings: cannot read {}", file.string());
+    auto read = FileText::Read(file, kMaxSettingsBytes);
+    if (!read.text) {
+        Log::Error("settings: cannot read {} ({}); using the defaults", file.string(),
+                   read.missing ? "no such file" : read.error);
         return false;
     }
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto parsed = ParseJsonText(text);
+    auto parsed = ParseJsonText(*read.text);
     if (parsed.is_discarded() || !parsed.is_object()) {
         Log::Error("settings: {} is not a JSON object; using the defaults", file.string());
         return false;

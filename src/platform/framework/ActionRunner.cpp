@@ -137,12 +137,19 @@ ActionRunner::RunId ActionRunner::RunAsset(const ActionListAsset* asset,
 
 ActionRunner::RunId ActionRunner::Start(const std::shared_ptr<ListRun>& run) {
     run->id = nextId_++;
+    run->family = currentFamily_ != 0 ? currentFamily_ : run->id;
     runs_.push_back(run);
+    if (!Spend(*run)) {
+        UpdateState();
+        return run->id;
+    }
     UpdateState();
     if (depth_ >= kMaxNesting) {
-        engine::Log::Warning(
-            "{} is started {} lists deep without a wait; it begins in the next frame", run->name,
-            depth_);
+        // Once for a family: lists that multiply reach this depth thousands of times.
+        if (std::exchange(nestingWarnedFamily_, run->family) != run->family)
+            engine::Log::Warning(
+                "{} is started {} lists deep without a wait; it begins in the next frame",
+                run->name, depth_);
         return run->id;
     }
     ++depth_;
@@ -197,11 +204,13 @@ void ActionRunner::Advance(ListRun& run) {
     if (run.finished || run.busy)
         return;
     run.busy = true;
+    const RunId outerFamily = std::exchange(currentFamily_, run.family);
     const double now = Now();
     int budget = kMaxStepsPerFrame;
     while (!run.finished) {
         if (run.skipping) {
             run.busy = false;
+            currentFamily_ = outerFamily;
             SkipRest(run);
             return;
         }
@@ -220,6 +229,8 @@ void ActionRunner::Advance(ListRun& run) {
             run.warnedRunaway = true;
             break;
         }
+        if (!Spend(run))
+            break;
         std::shared_ptr<Action> step = (*steps)[run.index];
         if (!step) {
             engine::Log::Warning("{}: step {} is empty and passed over", run.name, run.index);
@@ -250,6 +261,7 @@ void ActionRunner::Advance(ListRun& run) {
             Next(run);
     }
     run.busy = false;
+    currentFamily_ = outerFamily;
 }
 
 void ActionRunner::SkipRest(ListRun& run) {
@@ -260,6 +272,7 @@ void ActionRunner::SkipRest(ListRun& run) {
     if (run.busy)
         return;
     run.busy = true;
+    const RunId outerFamily = std::exchange(currentFamily_, run.family);
     auto background = std::move(run.background);
     run.background.clear();
     for (auto& b : background)
@@ -277,6 +290,8 @@ void ActionRunner::SkipRest(ListRun& run) {
             Finish(run);
             break;
         }
+        if (!Spend(run))
+            break;
         std::shared_ptr<Action> step = (*steps)[run.index];
         if (!step) {
             Next(run);
@@ -296,6 +311,7 @@ void ActionRunner::SkipRest(ListRun& run) {
             Next(run);
     }
     run.busy = false;
+    currentFamily_ = outerFamily;
 }
 
 void ActionRunner::Follow(ListRun& run, const StepOutcome& outcome) {
@@ -354,12 +370,41 @@ void ActionRunner::Finish(ListRun& run) {
     UpdateState();
 }
 
+bool ActionRunner::Spend(ListRun& run) {
+    const std::int64_t frame = runtime_.GetTime().FrameCount();
+    if (frame != workFrame_) {
+        workFrame_ = frame;
+        familyWork_.clear();
+    }
+    if (++familyWork_[run.family] <= kMaxWorkPerFrame)
+        return true;
+    StopFamily(run.family);
+    return false;
+}
+
+void ActionRunner::StopFamily(RunId family) {
+    std::vector<std::string> named;
+    const auto snapshot = runs_;
+    for (const auto& run : snapshot) {
+        if (run->family != family || run->finished)
+            continue;
+        if (std::find(named.begin(), named.end(), run->name) == named.end()) {
+            engine::Log::Error(
+                "{} is stopped: the action lists went past {} starts and steps in one frame",
+                run->name, kMaxWorkPerFrame);
+            named.push_back(run->name);
+        }
+        Finish(*run);
+    }
+}
+
 void ActionRunner::RunBackground(ListRun& run) {
     if (run.background.empty())
         return;
     const double now = Now();
     const bool wasBusy = run.busy;
     run.busy = true;
+    const RunId outerFamily = std::exchange(currentFamily_, run.family);
     auto pending = std::move(run.background);
     run.background.clear();
     std::vector<Background> still;
@@ -375,6 +420,7 @@ void ActionRunner::RunBackground(ListRun& run) {
         }
     }
     run.busy = wasBusy;
+    currentFamily_ = outerFamily;
     // Steps that began meanwhile come after those that were running.
     for (auto& b : run.background)
         still.push_back(std::move(b));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/GameObject.h"
@@ -32,11 +33,20 @@ class Cutscene;
 // A list that goes round without waiting is held to kMaxStepsPerFrame steps in a frame (with
 // a warning) and goes on in the next; lists that start one another without waiting are
 // started kMaxNesting deep at most in one call, the deeper ones begin in the next frame.
+//
+// Lists that start more lists than they finish (a list that starts itself twice) would still
+// fill a frame without end. A run started from outside any list begins a family: the runs it
+// starts, those they start, and so on, in that frame or deferred to a later one. A family
+// holds kMaxWorkPerFrame list starts and steps of all its runs together in a frame; the
+// family that goes past it is stopped whole, with an error naming its lists, and the frame
+// ends. Other families go on: code that starts many lists of its own in a frame (a door
+// opened thousands of times in a test) is bounded by that code.
 class ActionRunner {
   public:
     using RunId = std::uint64_t;  // 0: no run
     static constexpr int kMaxStepsPerFrame = 1000;
     static constexpr int kMaxNesting = 32;
+    static constexpr int kMaxWorkPerFrame = 10000;
 
     explicit ActionRunner(engine::Runtime& runtime);
     ~ActionRunner();
@@ -101,6 +111,9 @@ class ActionRunner {
         bool finished = false;
         bool busy = false;
         bool warnedRunaway = false;
+        // The run that began the chain of starts this run came from (its own id when it was
+        // started from outside any list).
+        RunId family = 0;
         std::vector<Background> background;
     };
 
@@ -117,6 +130,10 @@ class ActionRunner {
     void Next(ListRun& run);
     void Follow(ListRun& run, const StepOutcome& outcome);
     void Finish(ListRun& run);
+    // Counts one start or step of `run` against its family's budget of the frame. Past it,
+    // the family is stopped (the run with it) and the answer is false.
+    bool Spend(ListRun& run);
+    void StopFamily(RunId family);
     void RunBackground(ListRun& run);
     void RunDetached();
     void UpdateState();
@@ -135,6 +152,11 @@ class ActionRunner {
     std::vector<Background> detachedKept_;
     RunId nextId_ = 1;
     int depth_ = 0;
+    // The family of the run whose steps are in hand (0: none), and the frame's budget.
+    RunId currentFamily_ = 0;
+    std::int64_t workFrame_ = -1;
+    std::unordered_map<RunId, int> familyWork_;
+    RunId nestingWarnedFamily_ = 0;
 };
 
 }  // namespace mirewind::framework

@@ -70,6 +70,12 @@ std::shared_ptr<AssetBundleArchive> AssetBundleArchive::FromFile(const std::file
                                                                  const BundleLimits& limits,
                                                                  std::string* reason) {
     std::shared_ptr<AssetBundleArchive> archive(new AssetBundleArchive({}, limits));
+    // A FIFO or a device is no archive, and reading one may not end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        *reason = "not a regular file";
+        return nullptr;
+    }
     int code = 0;
     // Read in place: only the directory and the index are read now, entries when asked for.
     zip_t* opened = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
