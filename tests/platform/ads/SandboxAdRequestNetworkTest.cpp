@@ -18,7 +18,7 @@ using engine::LogLevel;
 
 // What the listeners of a test heard, in order, and on which threads. Written on the
 // network's thread, read on the test's after Drain.
-struct Heard {
+struct NetworkHeard {
     std::mutex mutex;
     std::vector<std::string> events;
     std::vector<std::thread::id> threads;
@@ -54,7 +54,7 @@ class SandboxAdRequestNetworkTest : public ::testing::Test {
     }
 
     engine::LogCapture log;
-    Heard heard;
+    NetworkHeard heard;
     std::unique_ptr<SandboxAdRequestNetwork> network = std::make_unique<SandboxAdRequestNetwork>();
     SandboxRewardedVideoAd& video = network->RewardedVideo();
 };
