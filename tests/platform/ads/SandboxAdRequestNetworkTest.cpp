@@ -38,14 +38,14 @@ class SandboxAdRequestNetworkTest : public ::testing::Test {
   protected:
     SandboxAdRequestNetworkTest() { network->Initialize("app-test"); }
 
-    void ListenTo(RewardedVideoAd& video) {
-        video.onAdLoaded.Listen(&heard, [this] { heard.Add("loaded"); });
-        video.onAdFailedToLoad.Listen(
+    void ListenTo(RewardedVideoAd& ad) {
+        ad.onAdLoaded.Listen(&heard, [this] { heard.Add("loaded"); });
+        ad.onAdFailedToLoad.Listen(
             &heard, [this](const std::string& message) { heard.Add("failed:" + message); });
-        video.onAdRewarded.Listen(&heard, [this](const Reward& reward) {
+        ad.onAdRewarded.Listen(&heard, [this](const Reward& reward) {
             heard.Add("rewarded:" + reward.type + ":" + std::to_string(int(reward.amount)));
         });
-        video.onAdClosed.Listen(&heard, [this] { heard.Add("closed"); });
+        ad.onAdClosed.Listen(&heard, [this] { heard.Add("closed"); });
     }
     void ListenTo(InterstitialAd& ad) {
         ad.onAdLoaded.Listen(&heard, [this] { heard.Add("loaded"); });
