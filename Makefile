@@ -12,7 +12,10 @@ build: deps
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
-play: build
+# Only the program and the bundles it serves, not the tests.
+play: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset play -j $(JOBS)
 	@./build/default/mirewind --content content play
 
 test: build
@@ -24,7 +27,8 @@ bench: deps
 	@scripts/run-bench build/bench
 
 # The slower checks that CI runs after the test command: the suite under the sanitizers, and
-# each fuzz target for a short while.
+# each fuzz target for a short while. One clang build (preset asan) serves both the suite under
+# the address and undefined-behaviour sanitizers and the fuzz targets.
 check: asan tsan fuzz
 
 asan: deps
@@ -37,8 +41,8 @@ tsan: deps
 	@cmake --build --preset tsan -j $(JOBS)
 	@ctest --preset tsan --no-tests=ignore
 
-# Builds the libFuzzer targets (clang) and runs each one for 30 seconds; scripts/run-fuzz 600
-# runs them longer.
+# Builds the libFuzzer targets (clang, in build/asan) and runs each one for 30 seconds;
+# scripts/run-fuzz 600 runs them longer.
 fuzz: deps
 	@JOBS=$(JOBS) scripts/run-fuzz 30
 

@@ -19,7 +19,7 @@
 namespace mirewind {
 
 namespace {
-constexpr int kBarWidth = 20;
+constexpr int kHudBarWidth = 20;
 }  // namespace
 
 HudReading ReadHud(engine::Runtime& runtime) {
@@ -65,7 +65,7 @@ std::string HudLine(const HudReading& hud) {
         line += fmt::format("  lives {}+{}", hud.lives, hud.extraLives);
     if (hud.timeBudget > 0.0f) {
         const int left = std::max(0, static_cast<int>(hud.timeLeft));
-        line += fmt::format("  [{}] {}:{:02}", TimeBar(hud.timeLeft, hud.timeBudget, kBarWidth),
+        line += fmt::format("  [{}] {}:{:02}", TimeBar(hud.timeLeft, hud.timeBudget, kHudBarWidth),
                             left / 60, left % 60);
     }
     if (hud.magazine >= 0)

@@ -24,7 +24,7 @@ namespace mirewind {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr char kEscape = '\x1b';
 constexpr char kCtrlC = '\x03';
@@ -503,7 +503,7 @@ int RunInteractive(engine::Runtime& runtime, const InteractiveOptions& options, 
     {
         TerminalPlay play(runtime);
         out << "\x1b[H\x1b[2J" << std::flush;
-        auto next = Clock::now();
+        auto next = SteadyClock::now();
         auto lastDraw = next - kRedrawEvery;
         std::string bytes;
         while (true) {
@@ -533,12 +533,12 @@ int RunInteractive(engine::Runtime& runtime, const InteractiveOptions& options, 
             }
             play.BeforeFrame();
             runtime.Step();
-            const auto now = Clock::now();
+            const auto now = SteadyClock::now();
             if (now - lastDraw >= kRedrawEvery) {
                 Draw(out, play, SizeOf(options.inFd));
                 lastDraw = now;
             }
-            next += std::chrono::duration_cast<Clock::duration>(
+            next += std::chrono::duration_cast<SteadyClock::duration>(
                 std::chrono::duration<double>(runtime.GetTime().FrameTime()));
             if (now - next > kMostBehind)
                 next = now;

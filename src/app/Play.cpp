@@ -36,7 +36,7 @@ namespace mirewind {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // The scenes the download path passes, in order, up to the hub.
 const std::vector<std::string> kDownloadPath = {"DownloadAssetBundle", "Classroom", "Entrance"};
@@ -121,8 +121,8 @@ void Summarise(engine::Runtime& runtime, const Autopilot& autopilot, PlaySummary
 // Drives the open transfers until they have all finished (or a generous real-time limit has
 // passed, for a server that stalls).
 void FinishTransfers(engine::WebRequestService& net) {
-    const auto giveUp = Clock::now() + std::chrono::seconds(30);
-    while (net.ActiveCount() > 0 && Clock::now() < giveUp) {
+    const auto giveUp = SteadyClock::now() + std::chrono::seconds(30);
+    while (net.ActiveCount() > 0 && SteadyClock::now() < giveUp) {
         net.WaitForActivity(20);
         net.Poll();
     }
@@ -132,7 +132,7 @@ void FinishTransfers(engine::WebRequestService& net) {
 // the controls, the heads-up line once per game second, until the stages asked for are played
 // and the entrance has been back for a moment.
 int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t seed,
-          Clock::time_point realStart, std::ostream& out, PlaySummary& result) {
+          SteadyClock::time_point realStart, std::ostream& out, PlaySummary& result) {
     auto& net = runtime.Service<engine::WebRequestService>();
     Autopilot autopilot(runtime, seed);
     const double frameTime = runtime.GetTime().FrameTime();
@@ -176,7 +176,7 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
             settle = kSettleFrames;
         if (options.realtime)
             std::this_thread::sleep_until(
-                realStart + std::chrono::duration_cast<Clock::duration>(
+                realStart + std::chrono::duration_cast<SteadyClock::duration>(
                                 std::chrono::duration<double>((frame + 1) * frameTime)));
     }
     Summarise(runtime, autopilot, result);
@@ -242,7 +242,7 @@ void TallySaves(engine::Runtime& runtime, PlaySummary& summary) {
 
 int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream& out,
             std::ostream& err, PlaySummary* summary) {
-    const auto realStart = Clock::now();
+    const auto realStart = SteadyClock::now();
     const fs::path bundles =
         options.bundles.empty() ? fs::path(MIREWIND_BUNDLES_DIR) : options.bundles;
     if (!fs::is_regular_file(bundles / "Android" / "Android")) {
@@ -329,7 +329,7 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
     }
     server.Stop();
     engine::Log::SetConsoleEnabled(true);
-    const std::chrono::duration<double> real = Clock::now() - realStart;
+    const std::chrono::duration<double> real = SteadyClock::now() - realStart;
     result.realSeconds = real.count();
     if (!options.interactive)
         PrintSummary(result, out);

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::PrefsStore;
-using json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 using Kind = PrefsStore::Kind;
 
 std::string_view KindName(Kind kind) {
@@ -46,7 +46,7 @@ std::string_view KindName(Kind kind) {
 
 // The shortest decimal that reads back as the same float, so 0.1 shows as 0.1 and not as the
 // double nearest to it. JSON has no NaN or infinity; those are spelled out as text.
-json FloatValue(float value) {
+OrderedJson FloatValue(float value) {
     if (std::isnan(value))
         return "NaN";
     if (std::isinf(value))
@@ -57,7 +57,7 @@ json FloatValue(float value) {
     return shortest;
 }
 
-json EntryValue(const PrefsStore& store, const std::string& key, Kind kind) {
+OrderedJson EntryValue(const PrefsStore& store, const std::string& key, Kind kind) {
     switch (kind) {
         case Kind::Int:
             return store.GetInt(key);
@@ -137,10 +137,10 @@ PrefsStore* SaveCommand::Open(engine::Runtime& runtime, std::ostream& err) const
 
 int SaveCommand::Show(std::ostream& out, std::ostream& err) const {
     const fs::path path = StorePath();
-    json report = {{"store", path.string()}, {"entries", json::array()}};
+    OrderedJson report = {{"store", path.string()}, {"entries", OrderedJson::array()}};
     auto print = [&] {
         // Text entries are outside input: bytes that are not UTF-8 are shown replaced.
-        out << report.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
+        out << report.dump(2, ' ', false, OrderedJson::error_handler_t::replace) << '\n';
     };
 
     std::error_code ec;
@@ -164,7 +164,7 @@ int SaveCommand::Show(std::ostream& out, std::ostream& err) const {
             << "); nothing was read\n";
         return 1;
     }
-    json& entries = report["entries"];
+    OrderedJson& entries = report["entries"];
     for (const std::string& key : store.Keys()) {
         Kind kind = store.KindOf(key);
         entries.push_back(

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 const fs::path kContent = fs::path(MIREWIND_SOURCE_DIR) / "content";
 
-std::string Slurp(const fs::path& file) {
+std::string SlurpBuilt(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -113,7 +113,8 @@ TEST_F(BundleCommandTest, BuildingTwiceGivesTheSameBytes) {
     ASSERT_EQ(Build(kContent, dir_ / "a"), 0) << errors_.str();
     ASSERT_EQ(Build(kContent, dir_ / "b"), 0) << errors_.str();
     for (const char* name : {"Android", "audio", "stage"})
-        EXPECT_EQ(Slurp(dir_ / "a" / "Android" / name), Slurp(dir_ / "b" / "Android" / name))
+        EXPECT_EQ(SlurpBuilt(dir_ / "a" / "Android" / name),
+                  SlurpBuilt(dir_ / "b" / "Android" / name))
             << name;
 }
 

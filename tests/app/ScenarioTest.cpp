@@ -497,7 +497,11 @@ TEST_F(ScenarioTest, ActionStepsThatCannotBeCarriedOutStopTheFile) {
         {R"({"set": {"local": 8, "int": 1}})", "no local 8 variable"},
     };
     for (const auto& c : cases) {
-        std::string steps = "[" + std::string(c.step) + R"(, {"expectScene": "Lab"}])";
+        // Appended rather than joined with +: GCC 12 at -O3 reports a false overlap of the
+        // joined strings (-Wrestrict) in the inlined concatenation.
+        std::string steps = "[";
+        steps += c.step;
+        steps += R"(, {"expectScene": "Lab"}])";
         auto file = Scenario("broken", steps);
         Run run = RunFiles({file});
         EXPECT_NE(run.output.find(file + ": step 1: " + c.message), std::string::npos)

@@ -22,7 +22,7 @@ constexpr glm::vec3 kHome{3.0f, 1.0f, 4.0f};
 constexpr glm::vec3 kAway{0.0f, 100.0f, 0.0f};
 constexpr glm::vec3 kPlayerFar{10.0f, 0.0f, 0.0f};
 
-std::string Vec(const glm::vec3& v) {
+std::string VecText(const glm::vec3& v) {
     return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) +
            "]";
 }
@@ -49,9 +49,9 @@ std::string ClassroomScene(const Apparition& a) {
         blinker += R"(, {"type": "EnemyHealth", "startingHealth": 100})";
     return R"({"objects": [
         {"name": "Player", "tag": "Player", "position": )" +
-           Vec(a.playerAt) + R"(, "components": [{"type": "Player"}]},
+           VecText(a.playerAt) + R"(, "components": [{"type": "Player"}]},
         {"name": "Apparition", "position": )" +
-           Vec(kHome) + R"(, "components": [)" + blinker + "]}]}";
+           VecText(kHome) + R"(, "components": [)" + blinker + "]}]}";
 }
 
 // One change as the apparition made it: the frame, and whether it was shown.

@@ -370,7 +370,10 @@ std::string Repeat(std::string_view element, size_t count) {
 
 // `count` numbers, the first `first` and the rest 0.
 std::string Numbers(std::string_view first, int count) {
-    std::string out = "[" + std::string(first);
+    // Appended rather than joined with +: GCC 12 at -O3 reports a false overlap of the
+    // joined strings (-Wrestrict) in the inlined concatenation.
+    std::string out = "[";
+    out += first;
     for (int i = 1; i < count; ++i)
         out += ", 0";
     return out + "]";

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include <fmt/format.h>
+#include <fmt/core.h>
 
 #include "platform/engine/FieldTraits.h"
 #include "platform/engine/TypeInfo.h"

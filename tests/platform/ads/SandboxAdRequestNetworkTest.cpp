@@ -18,7 +18,7 @@ using engine::LogLevel;
 
 // What the listeners of a test heard, in order, and on which threads. Written on the
 // network's thread, read on the test's after Drain.
-struct Heard {
+struct NetworkHeard {
     std::mutex mutex;
     std::vector<std::string> events;
     std::vector<std::thread::id> threads;
@@ -38,14 +38,14 @@ class SandboxAdRequestNetworkTest : public ::testing::Test {
   protected:
     SandboxAdRequestNetworkTest() { network->Initialize("app-test"); }
 
-    void ListenTo(RewardedVideoAd& video) {
-        video.onAdLoaded.Listen(&heard, [this] { heard.Add("loaded"); });
-        video.onAdFailedToLoad.Listen(
+    void ListenTo(RewardedVideoAd& ad) {
+        ad.onAdLoaded.Listen(&heard, [this] { heard.Add("loaded"); });
+        ad.onAdFailedToLoad.Listen(
             &heard, [this](const std::string& message) { heard.Add("failed:" + message); });
-        video.onAdRewarded.Listen(&heard, [this](const Reward& reward) {
+        ad.onAdRewarded.Listen(&heard, [this](const Reward& reward) {
             heard.Add("rewarded:" + reward.type + ":" + std::to_string(int(reward.amount)));
         });
-        video.onAdClosed.Listen(&heard, [this] { heard.Add("closed"); });
+        ad.onAdClosed.Listen(&heard, [this] { heard.Add("closed"); });
     }
     void ListenTo(InterstitialAd& ad) {
         ad.onAdLoaded.Listen(&heard, [this] { heard.Add("loaded"); });
@@ -54,7 +54,7 @@ class SandboxAdRequestNetworkTest : public ::testing::Test {
     }
 
     engine::LogCapture log;
-    Heard heard;
+    NetworkHeard heard;
     std::unique_ptr<SandboxAdRequestNetwork> network = std::make_unique<SandboxAdRequestNetwork>();
     SandboxRewardedVideoAd& video = network->RewardedVideo();
 };

@@ -43,10 +43,10 @@ class TestTemplateMarker : public Component {
 
 MW_REGISTER(TestTemplateMarker) {}
 
-bool Near(const glm::vec3& a, const glm::vec3& b) {
+bool NearlyEqual(const glm::vec3& a, const glm::vec3& b) {
     return glm::all(glm::epsilonEqual(a, b, 1e-4f));
 }
-bool Near(const glm::quat& a, const glm::quat& b) {
+bool NearlyEqual(const glm::quat& a, const glm::quat& b) {
     return std::abs(glm::dot(a, b)) > 1.0f - 1e-5f;
 }
 
@@ -134,20 +134,21 @@ TEST_F(TemplateTest, InstantiatePlacesTheCopyLocallyUnderAParentOrAtAWorldPose) 
 
     GameObject& local = world.Instantiate(source, &parent);
     EXPECT_EQ(local.Parent(), &parent);
-    EXPECT_TRUE(Near(local.transform().LocalPosition(), {1, 0, 0}));
-    EXPECT_TRUE(Near(local.transform().LocalRotation(), source.transform().LocalRotation()));
-    EXPECT_TRUE(Near(local.transform().Position(), parent.transform().TransformPoint({1, 0, 0})));
+    EXPECT_TRUE(NearlyEqual(local.transform().LocalPosition(), {1, 0, 0}));
+    EXPECT_TRUE(NearlyEqual(local.transform().LocalRotation(), source.transform().LocalRotation()));
+    EXPECT_TRUE(
+        NearlyEqual(local.transform().Position(), parent.transform().TransformPoint({1, 0, 0})));
 
     const glm::quat turn = Transform::FromEuler({0, 30, 0});
     GameObject& placed = world.Instantiate(source, {0, 5, 0}, turn, &parent);
     EXPECT_EQ(placed.Parent(), &parent);
-    EXPECT_TRUE(Near(placed.transform().Position(), {0, 5, 0}));
-    EXPECT_TRUE(Near(placed.transform().Rotation(), turn));
+    EXPECT_TRUE(NearlyEqual(placed.transform().Position(), {0, 5, 0}));
+    EXPECT_TRUE(NearlyEqual(placed.transform().Rotation(), turn));
 
     GameObject& loose = world.Instantiate(source, {2, 3, 4}, turn);
     EXPECT_EQ(loose.Parent(), nullptr);
     EXPECT_EQ(loose.GetScene(), world.ActiveScene());
-    EXPECT_TRUE(Near(loose.transform().Position(), {2, 3, 4}));
+    EXPECT_TRUE(NearlyEqual(loose.transform().Position(), {2, 3, 4}));
 }
 
 TEST_F(TemplateTest, TemplateFileInstancesAreIndependentCopies) {
