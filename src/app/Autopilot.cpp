@@ -101,7 +101,7 @@ double Autopilot::Now() const {
 }
 
 float Autopilot::Uniform(float low, float high) {
-    return std::uniform_real_distribution<float>(low, high)(random_);
+    return engine::Random::Unit(random_) * (high - low) + low;
 }
 
 engine::GameObject* Autopilot::FindPath(std::string_view path) const {

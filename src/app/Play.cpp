@@ -18,6 +18,7 @@
 #include "app/BundleServer.h"
 #include "app/Hud.h"
 #include "app/Interactive.h"
+#include "app/WorldStateHash.h"
 #include "core/ACUtil.h"
 #include "flow/LegacyAssetBundleManager.h"
 #include "flow/LoadScenes.h"
@@ -29,6 +30,7 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/framework/SaveSystem.h"
 #include "platform/framework/Variables.h"
+#include "rewards/UtcClock.h"
 #include "stage/GameTimeUI.h"
 
 namespace mirewind {
@@ -153,7 +155,13 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
             // before the next frame, so the frames do not depend on how busy the machine is.
             FinishTransfers(net);
         }
+        if (options.wallClock)
+            UtcClock::Get().Fix(*options.wallClock +
+                                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                    std::chrono::duration<double>(runtime.GetTime().GameTime())));
         runtime.Step();
+        if (options.hashEvery > 0 && (frame + 1) % options.hashEvery == 0)
+            result.worldHashes.push_back(WorldStateHash::Of(runtime));
         const std::string scene = runtime.Scenes().ActiveSceneName();
         if (result.scenes.back() != scene)
             result.scenes.push_back(scene);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -28,6 +29,11 @@ struct PlayOptions {
     std::filesystem::path data;
     bool quiet = false;     // no heads-up display and no game log, only the start and summary
     bool realtime = false;  // pace the frames to real time
+    // Above 0: the summary keeps a hash of the whole world state every that many frames.
+    int hashEvery = 0;
+    // The wall clock as an input of the frames: given, the game's clock reads this moment at
+    // the start and moves with game time, so that two runs of a seed read the same moments.
+    std::optional<std::chrono::system_clock::time_point> wallClock;
 };
 
 // What a session came to, for the summary and for tests.
@@ -55,6 +61,7 @@ struct PlaySummary {
     int saves = 0;        // saves of the game written
     int failedSaves = 0;  // saves of the game or of the progress record that failed
     std::string unkept;   // why nothing of the session is kept, when the store cannot be written
+    std::vector<std::uint64_t> worldHashes;  // every options.hashEvery frames
 };
 
 // Serves the built bundles on a loopback port, boots the title the bundle way and plays a

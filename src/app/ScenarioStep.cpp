@@ -204,24 +204,6 @@ Outcome RunPress(const json& step, ScenarioContext& context) {
 
 // ---- call
 
-std::string_view KindName(engine::ValueKind kind) {
-    switch (kind) {
-        case engine::ValueKind::None:
-            return "no argument";
-        case engine::ValueKind::Int:
-            return "an int";
-        case engine::ValueKind::Float:
-            return "a float";
-        case engine::ValueKind::Bool:
-            return "a bool";
-        case engine::ValueKind::String:
-            return "a string";
-        case engine::ValueKind::Object:
-            return "an object";
-    }
-    return "an argument";
-}
-
 // Mirrors the conversions messages make, without the lossy ones: a scenario that passes 2.5 to
 // an operation taking an int has a mistake in it.
 bool Accepts(engine::ValueKind wanted, engine::ValueKind given) {
@@ -288,8 +270,8 @@ Outcome RunCall(const json& step, ScenarioContext& context) {
         found = true;
         if (!Accepts(op->argument, engine::KindOf(argument)))
             return Broken(fmt::format("{}.{} takes {}, the step gives {}", component->Type().Name(),
-                                      operation, KindName(op->argument),
-                                      KindName(engine::KindOf(argument))));
+                                      operation, engine::ValueKindName(op->argument),
+                                      engine::ValueKindName(engine::KindOf(argument))));
     }
     if (!found)
         return Broken(fmt::format("no component of {} has an operation {}",

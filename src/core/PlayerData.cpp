@@ -23,12 +23,21 @@ using engine::Log;
 using engine::PrefsStore;
 using json = nlohmann::ordered_json;
 
+// The instance of a runtime: a service of its own, so that runtimes side by side keep
+// separate records.
+struct PlayerDataSlot {
+    std::unique_ptr<PlayerData> record;
+};
+
 std::unique_ptr<PlayerData>& Slot() {
-    static std::unique_ptr<PlayerData> slot;
-    return slot;
+    return engine::Runtime::Current().Service<PlayerDataSlot>().record;
 }
 
-// Looked up on every use: the instance outlives any one runtime.
+PlayerDataSlot* FindSlot() {
+    engine::Runtime* runtime = engine::Runtime::CurrentOrNull();
+    return runtime ? runtime->FindService<PlayerDataSlot>() : nullptr;
+}
+
 PrefsStore& Store() {
     return engine::Runtime::Current().Prefs();
 }
@@ -212,7 +221,8 @@ std::string HighscoresJson(const std::vector<HighscoreEntry>& highscores) {
 }  // namespace
 
 PlayerData* PlayerData::instance() {
-    return Slot().get();
+    PlayerDataSlot* slot = FindSlot();
+    return slot ? slot->record.get() : nullptr;
 }
 
 PlayerData& PlayerData::Create() {
@@ -236,7 +246,8 @@ void PlayerData::NewSave() {
 }
 
 void PlayerData::Forget() {
-    Slot().reset();
+    if (PlayerDataSlot* slot = FindSlot())
+        slot->record.reset();
 }
 
 void PlayerData::ResetProgress() {

@@ -119,7 +119,7 @@ void ActionQTESkillCheck::Skip() {
 }
 
 bool ActionQTESkillCheck::CheckCondition() {
-    return SkillCheckEventUI::skillCheckResult == SkillCheckResult::WIN;
+    return SkillCheckEventUI::skillCheckResult() == SkillCheckResult::WIN;
 }
 
 }  // namespace mirewind

@@ -15,7 +15,15 @@
 
 namespace mirewind {
 
-SkillCheckResult SkillCheckEventUI::skillCheckResult = SkillCheckResult::NONE;
+namespace {
+struct SkillCheckOutcome {
+    SkillCheckResult result = SkillCheckResult::NONE;
+};
+}  // namespace
+
+SkillCheckResult& SkillCheckEventUI::skillCheckResult() {
+    return engine::Runtime::Current().Service<SkillCheckOutcome>().result;
+}
 
 MW_REGISTER(SkillCheckEventUI) {
     type.Field("backgroundImage", &SkillCheckEventUI::backgroundImage)
@@ -53,7 +61,7 @@ void SkillCheckEventUI::OnEnabled() {
                              kLongestRange, range_);
     }
     min = runtime().GetRandom().Range(kWindowFrom, kWindowTo - range_);
-    skillCheckResult = SkillCheckResult::NONE;
+    skillCheckResult() = SkillCheckResult::NONE;
     PlaceWindow();
     routine_ = StartRoutine(CheckRoutine(), "CheckRoutine");
 }
@@ -133,7 +141,7 @@ void SkillCheckEventUI::OnClickStop() {
     Show(won ? messageSuccess : messageFailure, true);
     if (engine::Image* image = currentValueImage.Get())
         image->color = won ? success : failure;
-    skillCheckResult = won ? SkillCheckResult::WIN : SkillCheckResult::LOSE;
+    skillCheckResult() = won ? SkillCheckResult::WIN : SkillCheckResult::LOSE;
 }
 
 }  // namespace mirewind

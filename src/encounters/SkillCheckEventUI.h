@@ -26,7 +26,8 @@ class SkillCheckEventUI : public engine::Component {
     static constexpr float kShortestDelay = 0.1f;
     static constexpr float kLongestDelay = 0.5f;
 
-    static SkillCheckResult skillCheckResult;
+    // The outcome of the last skill check of the current runtime.
+    static SkillCheckResult& skillCheckResult();
 
     engine::Ref<engine::Image> backgroundImage;
     engine::Ref<engine::Image> currentValueImage;

@@ -25,14 +25,37 @@ constexpr std::string_view kEmulatorMarker = "SIMULATOR";
 const int kListenerTag = 0;
 const void* const kListener = &kListenerTag;
 
-// The interstitial held until the next request. Guarded: the network's loaded event reads it
-// on the network's thread while the main thread may be replacing it.
-std::mutex gInterstitialMutex;
-std::shared_ptr<ads::InterstitialAd> gInterstitial;
+// The interstitial a runtime holds until its next request. Guarded: the network's loaded event
+// reads it on the network's thread while the main thread may be replacing it. Shared with the
+// event's listener, which may outlive the runtime on the network's thread.
+struct HeldAd {
+    std::mutex mutex;
+    std::shared_ptr<ads::InterstitialAd> ad;
 
-std::shared_ptr<ads::InterstitialAd> HeldInterstitial() {
-    std::lock_guard lock(gInterstitialMutex);
-    return gInterstitial;
+    std::shared_ptr<ads::InterstitialAd> Get() {
+        std::lock_guard lock(mutex);
+        return ad;
+    }
+};
+
+struct HeldInterstitialService {
+    std::shared_ptr<HeldAd> held = std::make_shared<HeldAd>();
+};
+
+std::shared_ptr<HeldAd> Held() {
+    return engine::Runtime::Current().Service<HeldInterstitialService>().held;
+}
+
+void ShowWhenLoaded(const std::shared_ptr<HeldAd>& held) {
+    Log::Info("intersttitial loaded");
+    // Runs on the network's thread; the network's Show may be called from any thread.
+    auto ad = held->Get();
+    if (ad && ad->IsLoaded()) {
+        Log::Info("interstitial loaded");
+        ad->Show();
+    } else {
+        Log::Info("interstitial not loaded");
+    }
 }
 
 std::string Identifier(std::string_view key) {
@@ -160,7 +183,7 @@ bool AdsUtil::UseRequestNetwork() {
 }
 
 bool AdsUtil::IsInterstitialLoaded() {
-    auto held = HeldInterstitial();
+    auto held = Held()->Get();
     return held && held->IsLoaded();
 }
 
@@ -168,15 +191,20 @@ void AdsUtil::RequestInterstitial() {
     if (!IsNotGDPR())
         return;
     const std::string unit = Identifier("ads.units.interstitial");
+    std::shared_ptr<HeldAd> held = Held();
     std::shared_ptr<ads::InterstitialAd> fresh;
     {
-        std::lock_guard lock(gInterstitialMutex);
-        if (gInterstitial)
-            gInterstitial->Destroy();
-        gInterstitial = ads::RequestAds::Get().CreateInterstitial(unit);
-        fresh = gInterstitial;
+        std::lock_guard lock(held->mutex);
+        if (held->ad)
+            held->ad->Destroy();
+        held->ad = ads::RequestAds::Get().CreateInterstitial(unit);
+        fresh = held->ad;
     }
-    fresh->onAdLoaded.Listen(kListener, [] { HandleInterstitialLoaded(); });
+    // Weakly: the held ad keeps its listeners, which must not keep the holder.
+    fresh->onAdLoaded.Listen(kListener, [weak = std::weak_ptr<HeldAd>(held)] {
+        if (auto holder = weak.lock())
+            ShowWhenLoaded(holder);
+    });
     fresh->onAdFailedToLoad.Listen(
         kListener, [](const std::string& message) { HandleInterstitialFailedToLoad(message); });
     fresh->LoadAd(CreateAdRequest());
@@ -213,15 +241,7 @@ void AdsUtil::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
 }
 
 void AdsUtil::HandleInterstitialLoaded() {
-    Log::Info("intersttitial loaded");
-    // Runs on the network's thread; the network's Show may be called from any thread.
-    auto held = HeldInterstitial();
-    if (held && held->IsLoaded()) {
-        Log::Info("interstitial loaded");
-        held->Show();
-    } else {
-        Log::Info("interstitial not loaded");
-    }
+    ShowWhenLoaded(Held());
 }
 
 void AdsUtil::HandleInterstitialFailedToLoad(const std::string& message) {

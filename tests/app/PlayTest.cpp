@@ -3,9 +3,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -78,6 +81,8 @@ TEST_F(PlayTest, TheSameSeedPlaysTheSameSession) {
     options.quiet = true;
     options.stages = 1;
     options.seed = 4;
+    options.hashEvery = 30;
+    options.wallClock = std::chrono::system_clock::time_point(std::chrono::hours(500000));
     PlaySummary first, second;
     ASSERT_EQ(Play(options, &first), 0) << err.str();
     test::TempFolder again("play-again");
@@ -86,6 +91,12 @@ TEST_F(PlayTest, TheSameSeedPlaysTheSameSession) {
     EXPECT_EQ(first.kills, second.kills);
     EXPECT_EQ(first.finds, second.finds);
     EXPECT_EQ(first.scenes, second.scenes);
+    // The whole world, not only the counts: objects, transforms, fields and variables agree
+    // every 30 frames, and they change as the session goes.
+    ASSERT_EQ(first.worldHashes.size(), static_cast<size_t>(first.frames / 30));
+    EXPECT_EQ(first.worldHashes, second.worldHashes);
+    std::set<std::uint64_t> distinct(first.worldHashes.begin(), first.worldHashes.end());
+    EXPECT_GT(distinct.size(), first.worldHashes.size() / 2);
 }
 
 TEST_F(PlayTest, TheExtraStageEndsWithTheShootingResultInJapanese) {

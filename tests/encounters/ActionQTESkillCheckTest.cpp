@@ -144,7 +144,7 @@ TEST_F(ActionQTESkillCheckTest, AnEventThatEndsFirstLeavesTheBarUnjudgedOrFailed
         for (int frame = 0; frame < 40 && Branch() == "running"; ++frame)
             rt.Step();
         EXPECT_EQ(events.GetState(), QTEState::Lose);
-        EXPECT_EQ(SkillCheckEventUI::skillCheckResult, row.result);
+        EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), row.result);
         EXPECT_EQ(Branch(), "lost");
         EXPECT_FALSE(MenuOn());
     }
@@ -154,7 +154,7 @@ TEST_F(ActionQTESkillCheckTest, TheEventsOwnInputCanDifferFromTheBars) {
     RunWith({framework::ActionParameter::OfString("a", 1)});
     ASSERT_TRUE(FillTo(0.625f));
     PressSpace();
-    ASSERT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::WIN);
+    ASSERT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::WIN);
     rt.Run(3);
     EXPECT_EQ(Branch(), "running") << "the event waits for its own key";
     EXPECT_TRUE(MenuOn());
@@ -189,7 +189,7 @@ TEST_F(ActionQTESkillCheckTest, WithoutInputOrTimeTheStepEndsAtOnceAndFollowsThe
         SCOPED_TRACE(row.why);
         for (SkillCheckResult last : {SkillCheckResult::WIN, SkillCheckResult::LOSE}) {
             ClearTexts();
-            SkillCheckEventUI::skillCheckResult = last;
+            SkillCheckEventUI::skillCheckResult() = last;
             framework::FrameworkSettings::Get().SetInputMethod(row.method);
             Step().qteType = row.type;
             Step().inputName = row.input;
@@ -210,7 +210,7 @@ TEST_F(ActionQTESkillCheckTest, WithoutInputOrTimeTheStepEndsAtOnceAndFollowsThe
 }
 
 TEST_F(ActionQTESkillCheckTest, AMenuNameThatNamesNoMenuRunsTheEventAlone) {
-    SkillCheckEventUI::skillCheckResult = SkillCheckResult::WIN;
+    SkillCheckEventUI::skillCheckResult() = SkillCheckResult::WIN;
     Encounter("Parameterised").Interact({framework::ActionParameter::OfString("Nowhere", 0)});
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "no menu named \"Nowhere\""));
     EXPECT_FALSE(MenuOn());

@@ -52,13 +52,13 @@ TEST_F(SkillCheckEventUITest, AStopWinsExactlyInsideTheWindowFromItsStartExclude
         Check().range = row.range;
         Check().speed = row.speed;
         StartCheck(row.min);
-        EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::NONE);
+        EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::NONE);
         ASSERT_TRUE(FillTo(row.stopAt));
-        EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::NONE);
+        EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::NONE);
         PressSpace();
         EXPECT_TRUE(Check().IsStopped());
         EXPECT_EQ(Check().CurrentTime(), row.stopAt);
-        EXPECT_EQ(SkillCheckEventUI::skillCheckResult, row.result);
+        EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), row.result);
         const bool won = row.result == SkillCheckResult::WIN;
         EXPECT_EQ(Shown("Success"), won);
         EXPECT_EQ(Shown("Failure"), !won);
@@ -76,7 +76,7 @@ TEST_F(SkillCheckEventUITest, TheTouchButtonStopsTheBarAsTheSpaceKeyDoes) {
     StartCheck(0.5f);
     ASSERT_TRUE(FillTo(0.625f));
     PressAction();
-    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::WIN);
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::WIN);
     EXPECT_EQ(Clicks(), 1u);
 }
 
@@ -84,13 +84,13 @@ TEST_F(SkillCheckEventUITest, EachCheckStartsHiddenAndClearsTheLastResult) {
     StartCheck(0.5f);
     ASSERT_TRUE(FillTo(0.625f));
     PressSpace();
-    ASSERT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::WIN);
+    ASSERT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::WIN);
     TurnOff();
-    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::WIN)
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::WIN)
         << "the result outlives the canvas";
 
     StartCheck(0.5f, 0.25f);
-    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::NONE);
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::NONE);
     EXPECT_FALSE(Check().IsStopped());
     EXPECT_EQ(Check().CurrentTime(), 0.0f);
     EXPECT_FALSE(Shown("Success"));
@@ -111,7 +111,7 @@ TEST_F(SkillCheckEventUITest, APressDuringTheDelayStopsAtNothingAndFails) {
     PressSpace();
     EXPECT_FALSE(Shown("Bar"));
     EXPECT_EQ(Check().CurrentTime(), 0.0f);
-    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::LOSE);
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::LOSE);
     rt.Run(8);
     EXPECT_EQ(Check().CurrentTime(), 0.0f) << "the bar does not fill once stopped";
     EXPECT_EQ(Clicks(), 1u);
@@ -121,10 +121,10 @@ TEST_F(SkillCheckEventUITest, AnUnstoppedBarFailsOnItsOwnWhenItIsFull) {
     StartCheck(0.5f, 0.25f);
     rt.Run(8);
     EXPECT_EQ(Check().CurrentTime(), 0.875f);
-    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::NONE);
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::NONE);
     rt.Step();
     EXPECT_EQ(Check().CurrentTime(), 1.0f) << "landing exactly on full";
-    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::LOSE);
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::LOSE);
     EXPECT_TRUE(Shown("Failure"));
     EXPECT_EQ(Clicks(), 1u);
 
@@ -134,7 +134,7 @@ TEST_F(SkillCheckEventUITest, AnUnstoppedBarFailsOnItsOwnWhenItIsFull) {
     ASSERT_TRUE(FillTo(0.9375f));
     rt.Step();
     EXPECT_EQ(Check().CurrentTime(), 1.0f);
-    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::LOSE);
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::LOSE);
     EXPECT_EQ(PartOf<engine::Image>("Fill").fillAmount, 1.0f);
 }
 
@@ -144,7 +144,7 @@ TEST_F(SkillCheckEventUITest, ASecondPressJudgesTheSameProgressAgain) {
     PressSpace();
     rt.Step();
     PressSpace();
-    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::WIN);
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::WIN);
     EXPECT_EQ(Check().CurrentTime(), 0.625f);
     EXPECT_EQ(Clicks(), 2u);
 }
@@ -171,7 +171,7 @@ TEST_F(SkillCheckEventUITest, TurningTheCanvasOffStopsTheBarAndKeepsNoResult) {
     TurnOff();
     rt.Run(10);
     EXPECT_EQ(Check().CurrentTime(), 0.375f);
-    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::NONE);
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::NONE);
     EXPECT_EQ(Clicks(), 0u);
     PressSpace();
     EXPECT_EQ(Clicks(), 0u) << "a disabled check hears no input";
@@ -229,7 +229,7 @@ TEST_F(SkillCheckEventUITest, ARangeBeyondTheRoomLeftIsHeldToItSoAFullBarStillFa
     EXPECT_EQ(Check().Min(), 0.5f);
     EXPECT_EQ(PartOf<engine::Text>("Max").text, "0.90");
     rt.Run(20);
-    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::LOSE);
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::LOSE);
 
     TurnOff();
     Check().range = -0.25f;
@@ -253,7 +253,7 @@ TEST_F(BareSkillCheckTest, ACheckWithNothingToDrawOnStillRunsAndJudges) {
         rt.Step();
     ASSERT_EQ(bare.CurrentTime(), 0.625f);
     PressSpace();
-    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::WIN);
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::WIN);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
 

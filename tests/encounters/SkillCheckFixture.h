@@ -25,7 +25,7 @@ class SkillCheckTest : public engine::test::EngineTest {
 
     explicit SkillCheckTest(float range = 0.25f, const std::string& extraObjects = "",
                             const std::string& canvasComponents = "") {
-        SkillCheckEventUI::skillCheckResult = SkillCheckResult::NONE;
+        SkillCheckEventUI::skillCheckResult() = SkillCheckResult::NONE;
         content.Assets("controllers", R"([{"type": "AnimatorController",
             "name": "SkillCheckAnimation",
             "parameters": [{"name": "Win", "type": "Trigger"}, {"name": "Lose", "type": "Trigger"}],

@@ -4,65 +4,73 @@
 
 namespace mirewind::ads {
 
-AdWorker::AdWorker() : thread_([this] { Run(); }) {}
+AdWorker::AdWorker() : shared_(std::make_shared<Shared>()), thread_([s = shared_] { Run(s); }) {}
 
 AdWorker::~AdWorker() {
     Stop();
+    if (thread_.joinable())
+        thread_.detach();
 }
 
 void AdWorker::Post(Clock::duration delay, std::function<void()> task) {
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_)
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->stopping)
             return;
-        tasks_.emplace(Clock::now() + delay, std::move(task));
+        shared_->tasks.emplace(Clock::now() + delay, std::move(task));
     }
-    wake_.notify_one();
+    shared_->wake.notify_one();
 }
 
 void AdWorker::Drain() {
     if (IsWorkerThread())
         return;
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return stopping_ || (tasks_.empty() && !running_); });
+    std::unique_lock lock(shared_->mutex);
+    shared_->idle.wait(lock, [this] {
+        return shared_->stopping || (shared_->tasks.empty() && !shared_->running);
+    });
 }
 
 void AdWorker::Stop() {
+    std::multimap<Clock::time_point, std::function<void()>> dropped;
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_ && !thread_.joinable())
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->stopping && !thread_.joinable())
             return;
-        stopping_ = true;
-        tasks_.clear();
+        shared_->stopping = true;
+        dropped.swap(shared_->tasks);
     }
-    wake_.notify_all();
-    idle_.notify_all();
+    shared_->wake.notify_all();
+    shared_->idle.notify_all();
     if (thread_.joinable() && !IsWorkerThread())
         thread_.join();
 }
 
-void AdWorker::Run() {
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (tasks_.empty()) {
-            idle_.notify_all();
-            wake_.wait(lock);
+void AdWorker::Run(const std::shared_ptr<Shared>& shared) {
+    Shared& s = *shared;
+    std::unique_lock lock(s.mutex);
+    while (!s.stopping) {
+        if (s.tasks.empty()) {
+            s.idle.notify_all();
+            s.wake.wait(lock);
             continue;
         }
-        auto first = tasks_.begin();
+        auto first = s.tasks.begin();
         if (first->first > Clock::now()) {
-            wake_.wait_until(lock, first->first);
+            s.wake.wait_until(lock, first->first);
             continue;
         }
         std::function<void()> task = std::move(first->second);
-        tasks_.erase(first);
-        running_ = true;
+        s.tasks.erase(first);
+        s.running = true;
         lock.unlock();
         task();
+        // The task may have ended its worker; what it captured goes before the lock is taken.
+        task = nullptr;
         lock.lock();
-        running_ = false;
+        s.running = false;
     }
-    idle_.notify_all();
+    s.idle.notify_all();
 }
 
 }  // namespace mirewind::ads

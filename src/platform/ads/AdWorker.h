@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -33,15 +34,21 @@ class AdWorker {
     std::thread::id ThreadId() const { return thread_.get_id(); }
 
   private:
-    void Run();
+    // What the thread works on. The thread holds it too, so that a worker ended by one of its
+    // own tasks (the network's last owner let go in a callback) leaves the thread something to
+    // finish with: that thread cannot join itself and is let go instead.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable idle;
+        // Keyed by due time, then by order of posting.
+        std::multimap<Clock::time_point, std::function<void()>> tasks;
+        bool running = false;
+        bool stopping = false;
+    };
+    static void Run(const std::shared_ptr<Shared>& shared);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    // Keyed by due time, then by order of posting.
-    std::multimap<Clock::time_point, std::function<void()>> tasks_;
-    bool running_ = false;
-    bool stopping_ = false;
+    std::shared_ptr<Shared> shared_;
     std::thread thread_;
 };
 

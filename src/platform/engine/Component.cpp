@@ -69,6 +69,18 @@ void Component::StopAllRoutines() {
         runtime().Routines().StopAll(this);
 }
 
+bool Component::Call(const OperationInfo& operation, const Value& argument) {
+    const ValueKind given = KindOf(argument);
+    if (!ArgumentFits(operation.argument, given)) {
+        Log::Warning("{} on {} ({}) takes {}, given {}; not called", operation.name,
+                     owner_ ? owner_->Path() : "?", Type().Name(),
+                     ValueKindName(operation.argument), ValueKindName(given));
+        return false;
+    }
+    operation.call(*this, argument);
+    return true;
+}
+
 void Component::Invoke(std::string_view operation, float delay) {
     if (!HasRuntime())
         return;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/engine/ObjectId.h"
 #include "platform/engine/Reflected.h"
@@ -11,6 +12,7 @@
 namespace mirewind::engine {
 
 class Collider;
+struct OperationInfo;
 class GameObject;
 class Runtime;
 class Transform;
@@ -50,6 +52,11 @@ class Component : public Reflected, public std::enable_shared_from_this<Componen
     void StopRoutine(std::string_view name);
     void StopAllRoutines();
 
+    // Calls one of this component's registered operations: an argument of a kind the operation
+    // cannot take is a warning and no call. An error it throws goes to the caller (inside a
+    // frame, the hook or delayed call that sent it). Answers whether the call was made.
+    bool Call(const OperationInfo& operation, const Value& argument);
+
     // Calls a registered operation of this component by name after a delay in game seconds.
     void Invoke(std::string_view operation, float delay);
     void CancelInvoke(std::string_view operation = {});
@@ -62,12 +69,13 @@ class Component : public Reflected, public std::enable_shared_from_this<Componen
     virtual void OnEnabled() {}
     // Once, before the component's first frame.
     virtual void OnFirstEnabled() {}
-    // Once per frame; a component that does not override it costs nothing per frame.
-    virtual void OnFrame() { wantsFrame_ = false; }
+    // Once per frame; a type that does not override it costs nothing per frame (its registry
+    // entry knows, see HookOverrides).
+    virtual void OnFrame() {}
     // At the fixed rate of the physics step.
-    virtual void OnFixedStep() { wantsFixedStep_ = false; }
+    virtual void OnFixedStep() {}
     // The interface drawing pass, after the frame.
-    virtual void OnInterface() { wantsInterface_ = false; }
+    virtual void OnInterface() {}
 
   public:
     // The animator's inverse-kinematics pass, per animator layer.
@@ -91,12 +99,20 @@ class Component : public Reflected, public std::enable_shared_from_this<Componen
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
-    bool wantsFrame_ = true;
-    bool wantsFixedStep_ = true;
-    bool wantsInterface_ = true;
     int frameSlot_ = -1;
     int fixedSlot_ = -1;
     int interfaceSlot_ = -1;
+};
+
+// Which per-frame hooks a component type overrides, itself or in a base below Component. Read
+// from the types, not from calls, so that an override calling the base version stays called.
+template <typename T>
+struct HookOverrides {
+    static constexpr bool frame = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
+    static constexpr bool fixedStep =
+        !std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>;
+    static constexpr bool interface =
+        !std::is_same_v<decltype(&T::OnInterface), void (Component::*)()>;
 };
 
 }  // namespace mirewind::engine

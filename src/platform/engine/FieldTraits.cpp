@@ -205,6 +205,38 @@ void CopyFields(const TypeInfo& type, const Reflected& source, Reflected& target
         field.copy(source, target, ctx);
 }
 
+std::string_view ValueKindName(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::None:
+            return "no argument";
+        case ValueKind::Int:
+            return "an int";
+        case ValueKind::Float:
+            return "a float";
+        case ValueKind::Bool:
+            return "a bool";
+        case ValueKind::String:
+            return "a string";
+        case ValueKind::Object:
+            return "an object";
+    }
+    return "an argument";
+}
+
+bool ArgumentFits(ValueKind wanted, ValueKind given) {
+    if (wanted == ValueKind::None || given == ValueKind::None || wanted == given)
+        return true;
+    switch (wanted) {
+        case ValueKind::Int:
+            return given == ValueKind::Float || given == ValueKind::Bool;
+        case ValueKind::Float:
+        case ValueKind::Bool:
+            return given == ValueKind::Int;
+        default:
+            return false;
+    }
+}
+
 std::string DescribeValue(const Value& v) {
     switch (KindOf(v)) {
         case ValueKind::None:

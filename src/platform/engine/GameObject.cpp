@@ -335,7 +335,7 @@ bool GameObject::Deliver(std::string_view name, const Value& argument) {
         if (c->destroyed_)
             continue;
         if (const OperationInfo* op = c->Type().FindOperation(name)) {
-            op->call(*c, argument);
+            c->Call(*op, argument);
             received = true;
         }
     }

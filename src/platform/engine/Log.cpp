@@ -5,6 +5,8 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 
 namespace mirewind::engine {
 
@@ -33,6 +35,10 @@ LogLevel FromSpd(spdlog::level::level_enum level) {
 struct Logger {
     std::shared_ptr<spdlog::sinks::sink> console;
     std::shared_ptr<spdlog::logger> logger;
+    // The logger's list of sinks is not guarded by the logger itself: lines are written under
+    // a shared lock (the ad network writes from its own thread), sinks change under the
+    // exclusive one.
+    std::shared_mutex sinks;
 
     Logger() {
         console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
@@ -63,7 +69,9 @@ std::string_view LogLevelName(LogLevel level) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
-    TheLogger().logger->log(ToSpd(level), "{}", text);
+    Logger& logger = TheLogger();
+    std::shared_lock lock(logger.sinks);
+    logger.logger->log(ToSpd(level), "{}", text);
 }
 
 void Log::SetConsoleLevel(LogLevel level) {
@@ -71,6 +79,7 @@ void Log::SetConsoleLevel(LogLevel level) {
 }
 
 void Log::SetConsoleEnabled(bool enabled) {
+    std::unique_lock lock(TheLogger().sinks);
     auto& sinks = TheLogger().logger->sinks();
     auto it = std::find(sinks.begin(), sinks.end(), TheLogger().console);
     if (enabled && it == sinks.end())
@@ -99,10 +108,12 @@ struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
 };
 
 LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
+    std::unique_lock lock(TheLogger().sinks);
     TheLogger().logger->sinks().push_back(sink_);
 }
 
 LogCapture::~LogCapture() {
+    std::unique_lock lock(TheLogger().sinks);
     auto& sinks = TheLogger().logger->sinks();
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
 }

@@ -4,6 +4,33 @@
 
 namespace mirewind::engine {
 
+namespace {
+__extension__ using Wide = unsigned __int128;
+}  // namespace
+
+std::uint64_t Random::Below(std::mt19937_64& engine, std::uint64_t bound) {
+    Wide product = Wide(engine()) * bound;
+    auto low = static_cast<std::uint64_t>(product);
+    if (low < bound) {
+        const std::uint64_t threshold = (0 - bound) % bound;
+        while (low < threshold) {
+            product = Wide(engine()) * bound;
+            low = static_cast<std::uint64_t>(product);
+        }
+    }
+    return static_cast<std::uint64_t>(product >> 64);
+}
+
+double Random::Unit(std::mt19937_64& engine) {
+    const double t = static_cast<double>(engine()) / 18446744073709551616.0;
+    return t >= 1.0 ? std::nextafter(1.0, 0.0) : t;
+}
+
+float Random::Unit(std::mt19937& engine) {
+    const float t = static_cast<float>(engine()) / 4294967296.0f;
+    return t >= 1.0f ? std::nextafter(1.0f, 0.0f) : t;
+}
+
 int Random::Range(int a, int b) {
     if (!ints_.empty()) {
         int v = ints_.front();
@@ -12,8 +39,8 @@ int Random::Range(int a, int b) {
     }
     if (b <= a)
         return a;
-    std::uniform_int_distribution<std::int64_t> d(a, static_cast<std::int64_t>(b) - 1);
-    return static_cast<int>(d(engine_));
+    const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - a);
+    return static_cast<int>(a + static_cast<std::int64_t>(Below(engine_, span)));
 }
 
 float Random::Range(float a, float b) {
@@ -25,8 +52,8 @@ float Random::Range(float a, float b) {
     if (b <= a)
         return a;
     // 24 random bits over [0, 2^24] give both ends with equal weight to every other step.
-    std::uniform_int_distribution<std::uint32_t> d(0, 1u << 24);
-    double t = static_cast<double>(d(engine_)) / static_cast<double>(1u << 24);
+    const double t =
+        static_cast<double>(Below(engine_, (1u << 24) + 1)) / static_cast<double>(1u << 24);
     return static_cast<float>(a + (static_cast<double>(b) - a) * t);
 }
 
@@ -36,9 +63,8 @@ glm::vec2 Random::InsideUnitCircle() {
         points_.pop_front();
         return v;
     }
-    std::uniform_real_distribution<double> d(0.0, 1.0);
-    double r = std::sqrt(d(engine_));
-    double angle = d(engine_) * 2.0 * 3.14159265358979323846;
+    double r = std::sqrt(Unit(engine_));
+    double angle = Unit(engine_) * 2.0 * 3.14159265358979323846;
     return {static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle))};
 }
 

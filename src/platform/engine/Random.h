@@ -10,8 +10,20 @@ namespace mirewind::engine {
 
 // The engine's one seeded generator. Tests queue exact draws: a queued value is returned by
 // the next draw of its kind instead of a random one.
+//
+// The generator's sequence is fixed by the language; the standard library's distributions are
+// not, so raw numbers map to ranges here, by code of our own: a seed plays the same on every
+// standard library. (The mappings are the ones the runs of this game were first played with.)
 class Random {
   public:
+    // An integer in [0, bound), unbiased (bound > 0): the high half of draw * bound, drawing
+    // again while the low half falls in the first 2^64 mod bound.
+    static std::uint64_t Below(std::mt19937_64& engine, std::uint64_t bound);
+    // A real number in [0, 1): one draw over 2^64, kept below 1.
+    static double Unit(std::mt19937_64& engine);
+    // A real number in [0, 1) from a 32-bit generator: one draw over 2^32, kept below 1.
+    static float Unit(std::mt19937& engine);
+
     explicit Random(std::uint64_t seed = 1) : engine_(seed) {}
 
     void Seed(std::uint64_t seed) { engine_.seed(seed); }

@@ -3,6 +3,8 @@
 namespace mirewind::engine {
 
 class TypeInfo;
+template <typename T>
+struct HookOverrides;
 
 // Base of everything the registry knows: components, action steps, assets and plain records.
 // A reflected class names its registered type and its base with MW_REFLECTED.
@@ -19,6 +21,8 @@ class Reflected {
 #define MW_REFLECTED(Class, BaseClass)                          \
   public:                                                       \
     using Super = BaseClass;                                    \
+    template <typename>                                         \
+    friend struct ::mirewind::engine::HookOverrides;            \
     static const ::mirewind::engine::TypeInfo& StaticType();    \
     const ::mirewind::engine::TypeInfo& Type() const override { \
         return StaticType();                                    \

@@ -16,6 +16,7 @@ namespace mirewind::engine {
 
 template <typename T>
 class TypeBuilder;
+class Component;
 
 // The one table of every registered type: components, action steps, assets and records.
 // Scene files, messages, interface events, delayed calls and scenarios all resolve names here.
@@ -260,6 +261,11 @@ TypeInfo& Registry::DeclareType(const char* name) {
     TypeInfo& info = Add(name, base);
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info.factory_ = [] { return std::static_pointer_cast<Reflected>(std::make_shared<T>()); };
+    }
+    if constexpr (std::is_base_of_v<Component, T>) {
+        info.frameHook_ = HookOverrides<T>::frame;
+        info.fixedStepHook_ = HookOverrides<T>::fixedStep;
+        info.interfaceHook_ = HookOverrides<T>::interface;
     }
     return info;
 }

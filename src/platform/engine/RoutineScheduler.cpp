@@ -10,6 +10,18 @@ namespace mirewind::engine {
 
 RoutineScheduler::~RoutineScheduler() = default;
 
+void RoutineScheduler::StopByError(RoutineTask& task, const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        Log::Error("routine {} stopped by an error: {}", task.name ? task.name : "?", e.what());
+    } catch (...) {
+        Log::Error("routine {} stopped by an error", task.name ? task.name : "?");
+    }
+    task.stopped = true;
+    dirty_ = true;
+}
+
 RoutineHandle RoutineScheduler::Start(const void* owner, Routine routine, const char* name) {
     if (!routine.Valid())
         return {};
@@ -34,16 +46,8 @@ void RoutineScheduler::Step(RoutineTask& task) {
     task.running = false;
     auto top = task.top.GetHandle();
     if (top.done()) {
-        if (top.promise().error) {
-            try {
-                std::rethrow_exception(top.promise().error);
-            } catch (const std::exception& e) {
-                Log::Error("routine {} stopped by an error: {}", task.name ? task.name : "?",
-                           e.what());
-            } catch (...) {
-                Log::Error("routine {} stopped by an error", task.name ? task.name : "?");
-            }
-        }
+        if (top.promise().error)
+            StopByError(task, top.promise().error);
         task.stopped = true;
     } else if (task.wait == WaitKind::None) {
         // A routine that suspends on something other than Wait resumes next frame.
@@ -75,6 +79,7 @@ void RoutineScheduler::Resume(double gameTime, double realTime) {
     realTime_ = realTime;
     ++passes_;
     const std::int64_t frame = Frame();
+    resuming_ = true;
     // Routines started during this pass have already run up to their first wait.
     const size_t count = tasks_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -94,12 +99,17 @@ void RoutineScheduler::Resume(double gameTime, double realTime) {
                 ready = RealTime() >= task.wakeAt - 1e-9;
                 break;
             case WaitKind::Until:
-                ready = !task.until || task.until();
+                try {
+                    ready = !task.until || task.until();
+                } catch (...) {
+                    StopByError(task, std::current_exception());
+                }
                 break;
         }
         if (ready && !task.stopped)
             Step(task);
     }
+    resuming_ = false;
     if (dirty_)
         Compact();
 }
@@ -143,6 +153,8 @@ void RoutineScheduler::StopAll(const void* owner) {
         return;
     dirty_ = true;
     // Frames of stopped routines go at once, unless one is on the stack right now.
+    if (resuming_)
+        return;
     bool anyRunning = std::any_of(tasks_.begin(), tasks_.end(),
                                   [](const std::unique_ptr<RoutineTask>& t) { return t->running; });
     if (!anyRunning)

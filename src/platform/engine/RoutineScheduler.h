@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,7 @@ class RoutineScheduler {
   private:
     void Step(RoutineTask& task);
     void Arm(RoutineTask& task);
+    void StopByError(RoutineTask& task, const std::exception_ptr& error);
     void Compact();
 
     std::int64_t Frame() const { return clock_ ? clock_->FrameCount() : passes_; }
@@ -55,6 +57,9 @@ class RoutineScheduler {
     double gameTime_ = 0.0;
     double realTime_ = 0.0;
     bool dirty_ = false;
+    // While the routine pass walks the tasks, stopped ones stay until its end: a wait's
+    // condition may stop its own routine while it is being asked.
+    bool resuming_ = false;
 };
 
 }  // namespace mirewind::engine

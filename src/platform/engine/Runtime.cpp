@@ -15,7 +15,11 @@
 namespace mirewind::engine {
 
 namespace {
-Runtime* gCurrent = nullptr;
+// Per thread, so that runtimes on different threads never see each other.
+thread_local Runtime* tCurrent = nullptr;
+// The runtimes made on this thread that still live, oldest first: when the current one goes,
+// the newest of the others becomes current.
+thread_local std::vector<Runtime*> tLiving;
 // A frame never runs more fixed steps than this, so a long frame cannot snowball.
 constexpr int kMaxFixedStepsPerFrame = 8;
 // The frame times a run takes: from a thousand frames a second to one frame a second.
@@ -49,12 +53,20 @@ float SecondsSetting(const Settings& settings, std::string_view key, float fallb
 }  // namespace
 
 float FrameDeltaTime() {
-    return gCurrent ? gCurrent->GetTime().DeltaTime() : 0.0f;
+    return tCurrent ? tCurrent->GetTime().DeltaTime() : 0.0f;
+}
+
+Runtime::Scope::Scope(Runtime& runtime) : previous_(tCurrent) {
+    tCurrent = &runtime;
+}
+
+Runtime::Scope::~Scope() {
+    tCurrent = previous_;
 }
 
 Runtime::Runtime(Settings settings) : settings_(std::move(settings)), clock_(SteadyNs) {
-    previous_ = gCurrent;
-    gCurrent = this;
+    tLiving.push_back(this);
+    tCurrent = this;
     device_.Configure(settings_);
     random_.Seed(static_cast<std::uint64_t>(settings_.GetInt("run.seed", 1)));
     time_.SetFrameTime(
@@ -77,17 +89,19 @@ Runtime::~Runtime() {
     services_.clear();
     world_.reset();
     routines_.reset();
-    gCurrent = previous_;
+    std::erase(tLiving, this);
+    if (tCurrent == this)
+        tCurrent = tLiving.empty() ? nullptr : tLiving.back();
 }
 
 Runtime& Runtime::Current() {
-    if (!gCurrent)
+    if (!tCurrent)
         throw std::logic_error("no engine runtime is running");
-    return *gCurrent;
+    return *tCurrent;
 }
 
 Runtime* Runtime::CurrentOrNull() {
-    return gCurrent;
+    return tCurrent;
 }
 
 size_t Runtime::NextServiceIndex() {
@@ -143,6 +157,7 @@ void Runtime::RunSystems(Phase phase) {
 }
 
 void Runtime::Step() {
+    Scope current(*this);
     if (profiling_)
         StepFrame<true>();
     else

@@ -54,9 +54,23 @@ class Runtime {
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // The engine of the running game; game code with static operations reaches it here.
+    // The runtime current on this thread: the one inside Step or a Scope, else the newest
+    // one made on this thread that still lives. Game code with static operations (the
+    // progress record's instance, the services' Get) reaches its runtime here.
     static Runtime& Current();
     static Runtime* CurrentOrNull();
+
+    // Makes a runtime current on this thread while it lives, then puts back the one before.
+    class Scope {
+      public:
+        explicit Scope(Runtime& runtime);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+      private:
+        Runtime* previous_;
+    };
 
     Settings& GetSettings() { return settings_; }
     Device& GetDevice() { return device_; }
@@ -161,7 +175,6 @@ class Runtime {
     std::int64_t mark_ = 0;
     std::vector<std::shared_ptr<void>> services_;
     std::vector<std::shared_ptr<void>> serviceOrder_;
-    Runtime* previous_ = nullptr;
 };
 
 }  // namespace mirewind::engine

@@ -84,8 +84,10 @@ class Transform {
     // taken for 0.
     std::uint64_t ChainStamp() const;
 
-    // Shared by every transform, so that a parent's later change always stamps higher.
-    inline static std::uint64_t lastChange_ = 0;
+    // Shared by every transform of a thread, so that a parent's later change always stamps
+    // higher. A cache clock, not game state: per thread, so that runtimes on two threads never
+    // share it, and not per runtime, since detached templates belong to none.
+    inline static thread_local std::uint64_t lastChange_ = 0;
 
     GameObject& owner_;
     glm::vec3 localPosition_{0.0f};

@@ -98,6 +98,11 @@ class TypeInfo {
     // How the type shows, or its nearest base's; nullptr for a type that does not show.
     const ShowInfo* Show() const;
 
+    // Components: whether the type overrides the each-frame, fixed-step and interface hooks.
+    bool HasFrameHook() const { return frameHook_; }
+    bool HasFixedStepHook() const { return fixedStepHook_; }
+    bool HasInterfaceHook() const { return interfaceHook_; }
+
     // Action steps: the editor's category, title and description.
     const std::string& Category() const { return category_; }
     const std::string& Title() const { return title_; }
@@ -119,6 +124,9 @@ class TypeInfo {
     std::string category_;
     std::string title_;
     std::string description_;
+    bool frameHook_ = false;
+    bool fixedStepHook_ = false;
+    bool interfaceHook_ = false;
 };
 
 }  // namespace mirewind::engine

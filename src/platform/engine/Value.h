@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "platform/engine/Ref.h"
@@ -19,5 +20,13 @@ inline ValueKind KindOf(const Value& v) {
 }
 
 std::string DescribeValue(const Value& v);
+
+// "an int", "a string", "no argument": for messages that name a kind.
+std::string_view ValueKindName(ValueKind kind);
+
+// Whether an operation taking `wanted` can be called with `given`: numbers convert both ways
+// (an int and a bool into each other), a missing argument is the default value, and an
+// operation without an argument ignores one. Anything else is a mistake in the caller.
+bool ArgumentFits(ValueKind wanted, ValueKind given);
 
 }  // namespace mirewind::engine

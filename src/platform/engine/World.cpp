@@ -1,6 +1,8 @@
 #include "platform/engine/World.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 #include "platform/engine/Log.h"
@@ -9,6 +11,19 @@
 #include "platform/engine/Runtime.h"
 
 namespace mirewind::engine {
+
+void World::Fault(Component& c, const char* hook, const std::exception_ptr& error) {
+    std::string what = "an unknown error";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    Log::Error("{} hook of {} on {} stopped by an error: {}; the component is disabled", hook,
+               c.Type().Name(), c.owner_ ? c.owner_->Path() : "?", what);
+    c.SetEnabled(false);
+}
 
 World::World(Runtime& runtime) : runtime_(runtime), kept_(std::make_unique<Scene>("Kept")) {}
 
@@ -173,7 +188,7 @@ void World::Wake(Component& c) {
     if (c.created_ || c.destroyed_ || !c.owner_->activeInHierarchy_)
         return;
     c.created_ = true;
-    c.OnCreated();
+    Guard(c, "created", [&c] { c.OnCreated(); });
 }
 
 void World::Enable(Component& c) {
@@ -181,17 +196,18 @@ void World::Enable(Component& c) {
         c.owner_->destroyed_)
         return;
     c.live_ = true;
-    if (c.wantsFrame_)
+    const TypeInfo& type = c.Type();
+    if (type.HasFrameHook())
         Track(Pass::Frame, c);
-    if (c.wantsFixedStep_)
+    if (type.HasFixedStepHook())
         Track(Pass::FixedStep, c);
-    if (c.wantsInterface_)
+    if (type.HasInterfaceHook())
         Track(Pass::Interface, c);
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
         startQueue_.push_back(c.weak_from_this());
     }
-    c.OnEnabled();
+    Guard(c, "enabled", [&c] { c.OnEnabled(); });
 }
 
 void World::Disable(Component& c) {
@@ -202,7 +218,7 @@ void World::Disable(Component& c) {
     Untrack(Pass::FixedStep, c);
     Untrack(Pass::Interface, c);
     runtime_.Routines().StopAll(&c);
-    c.OnDisabled();
+    Guard(c, "disabled", [&c] { c.OnDisabled(); });
 }
 
 void World::ComponentAdded(Component& c) {
@@ -297,34 +313,24 @@ void World::RunFirstEnabled() {
             c->startQueued_ = false;
             if (c->live_ && !c->started_) {
                 c->started_ = true;
-                c->OnFirstEnabled();
+                Guard(*c, "first-enabled", [&c] { c->OnFirstEnabled(); });
             }
         }
     }
 }
 
 void World::RunFrame() {
-    RunPass(Pass::Frame, [this](Component& c) {
-        c.OnFrame();
-        if (!c.wantsFrame_)
-            Untrack(Pass::Frame, c);
-    });
+    RunPass(Pass::Frame, [](Component& c) { Guard(c, "frame", [&c] { c.OnFrame(); }); });
 }
 
 void World::RunFixedStep() {
-    RunPass(Pass::FixedStep, [this](Component& c) {
-        c.OnFixedStep();
-        if (!c.wantsFixedStep_)
-            Untrack(Pass::FixedStep, c);
-    });
+    RunPass(Pass::FixedStep,
+            [](Component& c) { Guard(c, "fixed-step", [&c] { c.OnFixedStep(); }); });
 }
 
 void World::RunInterface() {
-    RunPass(Pass::Interface, [this](Component& c) {
-        c.OnInterface();
-        if (!c.wantsInterface_)
-            Untrack(Pass::Interface, c);
-    });
+    RunPass(Pass::Interface,
+            [](Component& c) { Guard(c, "interface", [&c] { c.OnInterface(); }); });
 }
 
 namespace {
@@ -463,7 +469,7 @@ void World::DestroyNow(GameObject& object, bool runHooks) {
             c.destroyed_ = true;
             TakeId(c);
             if (c.created_ && runHooks)
-                c.OnDestroyed();
+                Guard(c, "destroyed", [&c] { c.OnDestroyed(); });
             runtime_.Routines().StopAll(&c);
         }
     }
@@ -500,7 +506,7 @@ void World::DestroyComponentNow(Component& c) {
     c.destroyed_ = true;
     TakeId(c);
     if (c.created_)
-        c.OnDestroyed();
+        Guard(c, "destroyed", [&c] { c.OnDestroyed(); });
     runtime_.Routines().StopAll(&c);
     auto& list = c.owner_->components_;
     auto it = std::find_if(list.begin(), list.end(),
@@ -664,7 +670,7 @@ void World::RunDelayedCalls(double gameTime) {
             continue;
         const std::string operation = dueCalls_[i].operation;
         if (const OperationInfo* op = target->Type().FindOperation(operation))
-            op->call(*target, Value{});
+            Guard(*target, op->name.c_str(), [&] { target->Call(*op, Value{}); });
     }
     dueCalls_.clear();
 }

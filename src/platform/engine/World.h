@@ -3,6 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <exception>
 #include <functional>
 
 #include <memory>
@@ -99,6 +100,17 @@ class World {
     void CancelInvoke(const Component& target, std::string_view operation);
     bool IsInvoking(const Component& target, std::string_view operation) const;
 
+    // Runs one of `c`'s hooks (or operations): an error it throws is logged with the object
+    // and the hook, and disables the component; the frame goes on.
+    template <typename Call>
+    static void Guard(Component& c, const char* hook, Call&& call) {
+        try {
+            call();
+        } catch (...) {
+            Fault(c, hook, std::current_exception());
+        }
+    }
+
     // Frame passes, called by the runtime in the order documented in Runtime.h.
     void RunFirstEnabled();
     void RunFixedStep();
@@ -112,6 +124,8 @@ class World {
     friend class Component;
 
     enum class Pass { Frame, FixedStep, Interface };
+
+    static void Fault(Component& c, const char* hook, const std::exception_ptr& error);
 
     void Register(GameObject& object, Scene* scene);
     void Unregister(GameObject& object);

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 
 namespace mirewind::runner {
 
@@ -16,9 +17,15 @@ struct ConsumableIndex {
     std::array<std::shared_ptr<Consumable>, kSlots> byType;
 };
 
+// Per runtime: each run loads its own catalogue.
 ConsumableIndex& Index() {
-    static ConsumableIndex index;
-    return index;
+    return engine::Runtime::Current().Service<ConsumableIndex>();
+}
+
+// Outside a running engine there is no index: nothing to find, nothing to reset.
+ConsumableIndex* FindIndex() {
+    engine::Runtime* runtime = engine::Runtime::CurrentOrNull();
+    return runtime ? runtime->FindService<ConsumableIndex>() : nullptr;
 }
 
 // The slot of `type`, or kSlots when no consumable can be of that type.
@@ -67,11 +74,13 @@ void ConsumableDatabase::Load() {
 
 std::shared_ptr<Consumable> ConsumableDatabase::GetConsumbale(ConsumableType type) {
     size_t slot = SlotOf(type);
-    return slot == kSlots ? nullptr : Index().byType[slot];
+    ConsumableIndex* index = FindIndex();
+    return slot == kSlots || !index ? nullptr : index->byType[slot];
 }
 
 void ConsumableDatabase::ResetIndex() {
-    Index() = ConsumableIndex{};
+    if (ConsumableIndex* index = FindIndex())
+        *index = ConsumableIndex{};
 }
 
 }  // namespace mirewind::runner

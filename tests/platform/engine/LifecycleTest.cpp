@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,84 @@ class TestLifecycleProbe : public Component {
 
 MW_REGISTER(TestLifecycleProbe) {}
 
+// Throws from the hook named in `failIn`, and journals every hook that reaches it.
+class TestFailingHook : public Component {
+    MW_REFLECTED(TestFailingHook, Component)
+  public:
+    std::string failIn;
+
+  protected:
+    void Hook(const char* hook) {
+        Journal().push_back(gameObject().Name() + ":" + hook);
+        if (failIn == hook)
+            throw std::runtime_error(std::string("fault in ") + hook);
+    }
+    void OnFirstEnabled() override { Hook("first-enabled"); }
+    void OnFixedStep() override { Hook("fixed-step"); }
+    void OnFrame() override { Hook("frame"); }
+    void OnInterface() override { Hook("interface"); }
+    void OnDisabled() override { Hook("disabled"); }
+};
+
+MW_REGISTER(TestFailingHook) {}
+
+// Calls the base version first, as overrides often do.
+class TestCallsBaseFrame : public Component {
+    MW_REFLECTED(TestCallsBaseFrame, Component)
+  public:
+    int frames = 0;
+    int fixedSteps = 0;
+    int interfaces = 0;
+
+  protected:
+    void OnFrame() override {
+        Component::OnFrame();
+        ++frames;
+    }
+    void OnFixedStep() override {
+        Component::OnFixedStep();
+        ++fixedSteps;
+    }
+    void OnInterface() override {
+        Component::OnInterface();
+        ++interfaces;
+    }
+};
+
+MW_REGISTER(TestCallsBaseFrame) {}
+
 class LifecycleTest : public test::EngineTest {};
+
+TEST_F(LifecycleTest, AnErrorInAHookIsLoggedAndDisablesOnlyThatComponent) {
+    for (const char* hook : {"first-enabled", "fixed-step", "frame", "interface"}) {
+        SCOPED_TRACE(hook);
+        Journal().clear();
+        log.Clear();
+        auto& root = world.CreateObject("Room");
+        auto& failing = world.CreateObject("Lamp", &root).AddComponent<TestFailingHook>();
+        failing.failIn = hook;
+        auto& steady = world.CreateObject("Clock").AddComponent<TestFailingHook>();
+        EXPECT_NO_THROW(rt.Run(3));
+        EXPECT_FALSE(failing.Enabled());
+        EXPECT_TRUE(steady.Enabled());
+        // The lamp's hook ran once; the clock's ran in every frame (its first-enabled once).
+        EXPECT_EQ(JournalOf({hook}).size(), std::string(hook) == "first-enabled" ? 2u : 4u);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, std::string(hook) +
+                                                      " hook of TestFailingHook on Room/Lamp "
+                                                      "stopped by an error: fault in " +
+                                                      hook + "; the component is disabled"));
+        world.DestroyImmediate(root);
+        world.DestroyImmediate(steady.gameObject());
+    }
+}
+
+TEST_F(LifecycleTest, AnOverrideThatCallsTheBaseHookKeepsBeingCalled) {
+    auto& probe = world.CreateObject("Probe").AddComponent<TestCallsBaseFrame>();
+    rt.Run(3);
+    EXPECT_EQ(probe.frames, 3);
+    EXPECT_EQ(probe.fixedSteps, 3);
+    EXPECT_EQ(probe.interfaces, 3);
+}
 
 TEST_F(LifecycleTest, ComponentAddedInCodeRunsItsHooksInFrameOrder) {
     GameObject& a = world.CreateObject("A");

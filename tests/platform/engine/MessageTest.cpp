@@ -104,6 +104,32 @@ TEST_F(MessageTest, ArgumentsOfEveryKindArrive) {
     }
 }
 
+TEST_F(MessageTest, AnArgumentOfTheWrongKindWarnsAndTheCallIsNotMade) {
+    struct Case {
+        const char* operation;
+        Value argument;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"TakeInt", Value(std::string("seven")),
+         "TakeInt on Grand/Parent/Child (TestMessageReceiver) takes an int, given a string"},
+        {"TakeString", Value(3),
+         "TakeString on Grand/Parent/Child (TestMessageReceiver) takes a "
+         "string, given an int"},
+        {"TakeObject", Value(true), "takes an object, given a bool"},
+        {"TakeBool", Value(0.5f), "takes a bool, given a float"},
+        {"TakeFloat", Value(Ref<GameObject>(&sibling)), "takes a float, given an object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warning);
+        Journal().clear();
+        log.Clear();
+        child.SendMessage(c.operation, c.argument);
+        EXPECT_TRUE(Journal().empty());
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, c.warning));
+    }
+}
+
 TEST_F(MessageTest, SendMessageUpwardsVisitsTheObjectThenEachParent) {
     EXPECT_TRUE(child.SendMessageUpwards("TakeInt", 5));
     EXPECT_EQ(Journal(), (Strings{"Child:TakeInt 5", "Parent:TakeInt 5", "Grand:TakeInt 5"}));

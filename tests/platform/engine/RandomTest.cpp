@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -113,6 +114,25 @@ TEST(RandomTest, QueuedDrawsComeFirstEachOfItsOwnKind) {
     random.QueueInt(3);
     random.ClearQueued();
     EXPECT_EQ(random.QueuedCount(), 0u);
+}
+
+// The draws of a seed are pinned here: the ranges are mapped by our own code, so these hold on
+// every standard library (they are what the game's runs have always played).
+TEST(RandomTest, ASeedDrawsTheSameNumbersOnEveryStandardLibrary) {
+    Random random(7);
+    std::vector<int> ints;
+    for (int i = 0; i < 4; ++i)
+        ints.push_back(random.Range(-5, 1000000));
+    EXPECT_EQ(ints, (std::vector<int>{754384, 949300, 117409, 891912}));
+    for (float expected : {3.13017225f, 2.44074488f, 8.66018391f})
+        EXPECT_FLOAT_EQ(random.Range(2.0f, 10.0f), expected);
+    const glm::vec2 point = random.InsideUnitCircle();
+    EXPECT_FLOAT_EQ(point.x, -0.0426699296f);
+    EXPECT_FLOAT_EQ(point.y, 0.948097944f);
+
+    std::mt19937 narrow(3);
+    for (float expected : {1.75398946f, -0.646375597f, 2.54073906f})
+        EXPECT_FLOAT_EQ(Random::Unit(narrow) * 5.0f - 1.0f, expected);
 }
 
 TEST(RandomTest, TheSameSeedRepeatsARun) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,6 +64,10 @@ class TestRoutineHost : public Component {
         co_await Wait::frame();
         throw std::runtime_error("lamp broke");
     }
+    Routine ConditionThrows() {
+        co_await Wait::until([]() -> bool { throw std::runtime_error("fuse blew"); });
+        Note("after");
+    }
     Routine CallsThrowing() {
         Note("caller");
         co_await Throwing();
@@ -79,6 +84,16 @@ class TestRoutineHost : public Component {
         Note("before");
         SetEnabled(false);
         co_await Wait::frame();
+        Note("after");
+    }
+    // The condition disables its own component, which stops the routine while the routine
+    // pass is asking it; `gone` tells whether the condition was freed under its own feet.
+    Routine UntilDisablesItself(bool* gone) {
+        co_await Wait::until([this, gone, guard = std::make_shared<FrameGuard>(FrameGuard{gone})] {
+            SetEnabled(false);
+            Note(*gone ? "freed while asked" : "asked");
+            return false;
+        });
         Note("after");
     }
     Routine Blink() { return Frames("blink", 100); }
@@ -169,6 +184,18 @@ TEST_F(RoutineTest, AnErrorInANestedRoutineStopsTheWholeRoutineAndIsLogged) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "lamp broke"));
 }
 
+TEST_F(RoutineTest, AConditionThatThrowsStopsItsRoutineAndIsLogged) {
+    auto& host = Host();
+    rt.Step();
+    auto handle = host.StartRoutine(host.ConditionThrows(), "Fuse");
+    auto other = host.StartRoutine(host.Frames("other", 2));
+    rt.Run(3);
+    EXPECT_EQ(Journal(), (Strings{"other@1", "other@2", "other@3"}));
+    EXPECT_FALSE(rt.Routines().IsRunning(handle));
+    EXPECT_FALSE(rt.Routines().IsRunning(other));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "routine Fuse stopped by an error: fuse blew"));
+}
+
 TEST_F(RoutineTest, StopByHandleAndByRegisteredName) {
     auto& host = Host();
     rt.Step();
@@ -236,6 +263,16 @@ TEST_F(RoutineTest, RoutineThatDisablesItsOwnComponentEndsCleanly) {
     auto& host = Host([](TestRoutineHost& h) { h.StartRoutine(h.DisablesItself()); });
     rt.Run(3);
     EXPECT_EQ(Journal(), (Strings{"before@1"}));
+    EXPECT_EQ(rt.Routines().Count(&host), 0u);
+}
+
+TEST_F(RoutineTest, AConditionThatDisablesItsOwnComponentIsFreedOnlyOnceAsked) {
+    bool gone = false;
+    auto& host =
+        Host([&gone](TestRoutineHost& h) { h.StartRoutine(h.UntilDisablesItself(&gone)); });
+    rt.Run(3);
+    EXPECT_EQ(Journal(), (Strings{"asked@2"}));
+    EXPECT_TRUE(gone);
     EXPECT_EQ(rt.Routines().Count(&host), 0u);
 }
 

@@ -119,30 +119,34 @@ TEST_F(ConsumableTest, EmptyEntriesAndSecondsOfATypeAreSkippedWithAWarning) {
 
 // The index belongs to no run: what it holds stays valid after the run that loaded it, and
 // is let go only when the index is reset.
-TEST(ConsumableIndexTest, HoldsItsConsumablesPastTheRunThatLoadedThem) {
-    ConsumableDatabase::ResetIndex();
+// The index belongs to its run: it holds what it loaded for as long as the run lives, even
+// once nobody else holds the catalogue, and another run sees only its own.
+TEST(ConsumableIndexTest, HoldsItsConsumablesForTheRunThatLoadedThem) {
     std::weak_ptr<Consumable> watched;
     {
         engine::Runtime run;
-        auto catalogue = std::make_shared<ConsumableDatabase>();
-        auto life = std::make_shared<ExtraLife>();
-        life->name = "Life";
-        catalogue->consumbales = {std::make_shared<CoinMagnet>(), life,
-                                  std::make_shared<Invincibility>()};
-        run.Assets().Add(catalogue);
-        catalogue->Load();
-        watched = life;
+        {
+            auto catalogue = std::make_shared<ConsumableDatabase>();
+            auto life = std::make_shared<ExtraLife>();
+            life->name = "Life";
+            catalogue->consumbales = {std::make_shared<CoinMagnet>(), life,
+                                      std::make_shared<Invincibility>()};
+            run.Assets().Add(catalogue);
+            catalogue->Load();
+            watched = life;
+        }
+        auto life = ConsumableDatabase::GetConsumbale(ConsumableType::EXTRALIFE);
+        ASSERT_NE(life, nullptr);
+        EXPECT_EQ(life->name, "Life");
+        EXPECT_EQ(life->GetPrice(), 2000);
+        {
+            engine::Runtime other;
+            EXPECT_EQ(ConsumableDatabase::GetConsumbale(ConsumableType::EXTRALIFE), nullptr);
+        }
+        ConsumableDatabase::ResetIndex();
+        EXPECT_EQ(ConsumableDatabase::GetConsumbale(ConsumableType::EXTRALIFE), nullptr);
     }
-    auto life = ConsumableDatabase::GetConsumbale(ConsumableType::EXTRALIFE);
-    ASSERT_NE(life, nullptr);
-    EXPECT_EQ(life->name, "Life");
-    EXPECT_EQ(life->GetPrice(), 2000);
-    life.reset();
-    EXPECT_FALSE(watched.expired());
-
-    ConsumableDatabase::ResetIndex();
     EXPECT_TRUE(watched.expired());
-    EXPECT_EQ(ConsumableDatabase::GetConsumbale(ConsumableType::EXTRALIFE), nullptr);
 }
 
 }  // namespace

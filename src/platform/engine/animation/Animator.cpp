@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/World.h"
 #include "platform/engine/animation/AnimatorSystem.h"
 
 namespace mirewind::engine {
@@ -287,7 +288,7 @@ void Animator::RunPass() {
         passComponents_.assign(components.begin(), components.end());
         for (const auto& c : passComponents_)
             if (c.get() != this && c->IsActiveAndEnabled())
-                c->OnAnimatorPass(layer);
+                World::Guard(*c, "animator-pass", [&] { c->OnAnimatorPass(layer); });
         passComponents_.clear();
         passLayer_ = -1;
         // A hook that swapped the controller ends the pass: the layers left belong to the old one.

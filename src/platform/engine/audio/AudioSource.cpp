@@ -5,15 +5,21 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
 
 namespace mirewind::engine {
 
 namespace {
 
-std::vector<AudioPlay>& PointLog() {
-    static std::vector<AudioPlay> log;
-    return log;
+// The clips played at a point in this runtime; a service, so runtimes keep their own.
+struct PointPlayLog {
+    std::vector<AudioPlay> plays;
+};
+
+std::vector<AudioPlay>* PointLog() {
+    Runtime* runtime = Runtime::CurrentOrNull();
+    return runtime ? &runtime->Service<PointPlayLog>().plays : nullptr;
 }
 
 void Record(std::vector<AudioPlay>& log, AudioPlay play) {
@@ -102,15 +108,23 @@ void AudioSource::PlayClipAtPoint(const std::shared_ptr<AudioClip>& pointClip,
         Log::Warning("AudioSource: PlayClipAtPoint without a clip");
         return;
     }
-    Record(PointLog(), {pointClip->name, true, true, volume, position});
+    std::vector<AudioPlay>* log = PointLog();
+    if (!log) {
+        Log::Warning("AudioSource: PlayClipAtPoint {} outside a running engine", pointClip->name);
+        return;
+    }
+    Record(*log, {pointClip->name, true, true, volume, position});
 }
 
 const std::vector<AudioPlay>& AudioSource::PointPlays() {
-    return PointLog();
+    static const std::vector<AudioPlay> none;
+    const std::vector<AudioPlay>* log = PointLog();
+    return log ? *log : none;
 }
 
 void AudioSource::ClearPointPlays() {
-    PointLog().clear();
+    if (std::vector<AudioPlay>* log = PointLog())
+        log->clear();
 }
 
 void AudioSource::OnEnabled() {

@@ -8,6 +8,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/World.h"
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/physics/QuickContact.h"
 #include "platform/engine/physics/Rigidbody.h"
@@ -501,7 +502,8 @@ void PhysicsSystem::ReportTriggers() {
             if (!Live(to) || !Live(other))
                 return;
             if (receiver->IsActiveAndEnabled())
-                receiver->OnTriggerEntered(other);
+                World::Guard(*receiver, "trigger-entered",
+                             [&] { receiver->OnTriggerEntered(other); });
         }
     };
     for (const Fresh& f : fresh) {

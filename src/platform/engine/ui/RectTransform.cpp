@@ -2,12 +2,23 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 #include "platform/engine/ui/Canvas.h"
 
 namespace mirewind::engine {
 
 namespace {
-glm::vec2 screenSize{1920.0f, 1080.0f};
+constexpr glm::vec2 kDefaultScreen{1920.0f, 1080.0f};
+
+// The screen of a runtime (its device sets it): runtimes side by side have screens of their own.
+struct ScreenSizeSlot {
+    glm::vec2 size = kDefaultScreen;
+};
+
+ScreenSizeSlot* Screen() {
+    Runtime* runtime = Runtime::CurrentOrNull();
+    return runtime ? &runtime->Service<ScreenSizeSlot>() : nullptr;
+}
 }  // namespace
 
 MW_REGISTER(RectTransform) {
@@ -20,6 +31,7 @@ MW_REGISTER(RectTransform) {
 
 glm::vec2 RectTransform::Rect() const {
     const Canvas* canvas = GetComponent<Canvas>();
+    const glm::vec2 screenSize = ScreenSize();
     if (canvas && canvas->CoversScreen())
         return screenSize;
     glm::vec2 parentSize = screenSize;
@@ -36,11 +48,13 @@ void RectTransform::SetScreenSize(float width, float height) {
                      height);
         return;
     }
-    screenSize = {width, height};
+    if (ScreenSizeSlot* screen = Screen())
+        screen->size = {width, height};
 }
 
 glm::vec2 RectTransform::ScreenSize() {
-    return screenSize;
+    const ScreenSizeSlot* screen = Screen();
+    return screen ? screen->size : kDefaultScreen;
 }
 
 }  // namespace mirewind::engine

@@ -124,6 +124,7 @@ TEST(AudioSourceWorldTest, PlaysOnAwakeFollowsGameTimeAndStopsWhenDisabled) {
 }
 
 TEST(AudioSourceStaticTest, PlayClipAtPointIsRecorded) {
+    Runtime run;
     AudioSource::ClearPointPlays();
     AudioSource::PlayClipAtPoint(Clip("empty", 0.3f), {1, 2, 3}, 0.3f);
     ASSERT_EQ(AudioSource::PointPlays().size(), 1u);

@@ -227,6 +227,7 @@ TEST(TextTest, SetTextByName) {
 }
 
 TEST(RectTransformTest, RectFollowsAnchorsOfTheParentRect) {
+    Runtime run;  // the screen is its runtime's
     RectTransform::SetScreenSize(1280, 720);
     auto canvas = std::make_shared<GameObject>("Canvas");
     canvas->AddComponent<Canvas>();
