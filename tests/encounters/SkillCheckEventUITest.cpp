@@ -157,12 +157,12 @@ TEST_F(SkillCheckEventUITest, WhilePlayIsFrozenTheBarStandsStillAndTakesNoPress)
     PressSpace();
     PressAction();
     EXPECT_EQ(Check().CurrentTime(), 0.375f);
-    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::NONE);
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::NONE);
     EXPECT_EQ(Clicks(), 0u);
     rt.GetTime().SetTimeScale(1.0f);
     ASSERT_TRUE(FillTo(0.625f));
     PressSpace();
-    EXPECT_EQ(SkillCheckEventUI::skillCheckResult, SkillCheckResult::WIN);
+    EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::WIN);
 }
 
 TEST_F(SkillCheckEventUITest, TurningTheCanvasOffStopsTheBarAndKeepsNoResult) {
