@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "BuildPaths.h"
 #include "app/Autopilot.h"
 #include "app/BundleServer.h"
 #include "app/Hud.h"
@@ -27,7 +28,6 @@
 #include "platform/engine/ui/Text.h"
 #include "platform/framework/Variables.h"
 #include "stage/GameTimeUI.h"
-#include "BuildPaths.h"
 
 namespace mirewind {
 
@@ -239,7 +239,7 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         err << "play: cannot make the data folder " << data.string() << "\n";
         return 1;
     }
-    BundleServer server(bundles, true);
+    BundleServer server(bundles, true, BundleServer::LimitsFrom(settings));
     if (!server.Start(0)) {
         err << "play: cannot serve " << bundles.string() << " on 127.0.0.1\n";
         return 1;
