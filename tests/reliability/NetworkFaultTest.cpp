@@ -55,6 +55,11 @@ constexpr std::uint64_t kMaxBodyBytes = 256 * 1024;
 // while the cache's index still fits.
 constexpr size_t kPaddingBytes = 64 * 1024;
 constexpr rlim_t kDiskRoomBytes = 16 * 1024;
+// Above a host that sends a byte every 50 ms, below one that sends 1 KiB in that time.
+constexpr int kMinRate = 64;
+// Far longer than any bundle here takes, far shorter than a steady body takes to reach the
+// largest one.
+constexpr int kTransferSeconds = 3;
 // A frame cap that only a hung download reaches: a silent server takes about a second.
 constexpr int kFrameCap = 20000;
 
@@ -115,6 +120,8 @@ class NetworkFaultTest : public test::DeliveryTest {
         s.Set("net.idleTimeout", 1);
         s.Set("net.connectTimeout", 2);
         s.Set("net.maxBodyBytes", kMaxBodyBytes);
+        s.Set("net.minRate", kMinRate);
+        s.Set("net.transferTimeout", kTransferSeconds);
         s.Set(LegacyAssetBundleManager::kUrlSetting, AudioUrl());
         s.Set(LoadScenes::kWebServerHostSetting, web.Host());
         s.Set(LoadScenes::kCloudStorageSetting, cloud.BaseUrl());
@@ -302,6 +309,10 @@ TEST_F(NetworkFaultTest, TheDownloadScreenSaysTheBundleIsNullKeepsNothingAndFetc
          "Operation too slow"},
         {"a body that never ends", ServerFault(web, "Android/audio", Fault::Endless),
          "response body larger than " + std::to_string(kMaxBodyBytes) + " bytes"},
+        {"a host that sends a byte every 50 ms", ServerFault(web, "Android/audio", Fault::Trickle),
+         "Operation too slow. Less than 64 bytes/sec transferred the last 1 seconds"},
+        {"a host that sends steadily for ever", ServerFault(web, "Android/audio", Fault::Steady),
+         "Operation timed out after 3"},
         {"a cache folder that is a file", CacheFolderIsAFile(),
          "cannot create the download cache folder " + cache.Path().string()},
         {"a disk that takes no more", DiskIsFull(), "cannot write " + cache.Path().string()},
@@ -367,6 +378,13 @@ TEST_F(NetworkFaultTest, TheLoadingScreenLogsWhyTheStageFailedKeepsNothingAndLoa
         {"a body that never ends",
          [&](int) { return ServerFault(web, "Android/stage", Fault::Endless); }, tooLarge,
          "bundle loader: " + StageUrl() + ": " + tooLarge},
+        {"a host that sends a byte every 50 ms",
+         [&](int) { return ServerFault(web, "Android/stage", Fault::Trickle); },
+         "Operation too slow. Less than 64 bytes/sec",
+         "bundle loader: " + StageUrl() + ": Operation too slow"},
+        {"a host that sends steadily for ever",
+         [&](int) { return ServerFault(web, "Android/stage", Fault::Steady); },
+         "Operation timed out after 3", "bundle loader: " + StageUrl() + ": Operation timed out"},
         {"a file other than the catalogue names",
          [&](int release) {
              return Spoiler{[this, release] { WriteFile("stage", StageBundle(release + 100)); },
