@@ -405,7 +405,7 @@ TEST_F(NetworkFaultTest, TheLoadingScreenLogsWhyTheStageFailedKeepsNothingAndLoa
         SCOPED_TRACE(c.what);
         const int release = static_cast<int>(i) + 1;
         const std::string hash = PublishStage(release);
-        const std::string key = DownloadCache::KeyForHash(StageUrl(), hash);
+        const std::string key = DownloadCache::KeyForHash("stage", hash);
         const std::string pillar = "Pillar " + std::to_string(release);
         const Spoiler fault = c.fault(release);
 
@@ -476,8 +476,7 @@ TEST_F(NetworkFaultTest, ACatalogueThatNeverEndsLeavesTheGameWithTheReleaseItAlr
     EXPECT_TRUE(LoggedErrors({catalogueError}));
     EXPECT_NE(world.Find("Pillar 1"), nullptr) << "errors:" << Errors();
     EXPECT_EQ(web.Requests("Android/stage"), 1) << "the release it has comes from the cache";
-    EXPECT_FALSE(
-        rt.Service<DownloadCache>().Contains(DownloadCache::KeyForHash(StageUrl(), second)));
+    EXPECT_FALSE(rt.Service<DownloadCache>().Contains(DownloadCache::KeyForHash("stage", second)));
     EXPECT_THAT(CacheFaults(), ::testing::IsEmpty());
     loader.UnloadBundle("stage");
 
@@ -486,9 +485,8 @@ TEST_F(NetworkFaultTest, ACatalogueThatNeverEndsLeavesTheGameWithTheReleaseItAlr
     OpenLoadingScreen();
     ASSERT_TRUE(Pump([&] { return InHall() || log.Contains("Loading scene Hall"); }, kFrameCap));
     EXPECT_NE(world.Find("Pillar 2"), nullptr) << "errors:" << Errors();
-    EXPECT_TRUE(rt.Service<DownloadCache>().Contains(DownloadCache::KeyForHash(StageUrl(), first)));
-    EXPECT_TRUE(
-        rt.Service<DownloadCache>().Contains(DownloadCache::KeyForHash(StageUrl(), second)));
+    EXPECT_TRUE(rt.Service<DownloadCache>().Contains(DownloadCache::KeyForHash("stage", first)));
+    EXPECT_TRUE(rt.Service<DownloadCache>().Contains(DownloadCache::KeyForHash("stage", second)));
     EXPECT_THAT(CacheFaults(), ::testing::IsEmpty());
 }
 
@@ -506,8 +504,7 @@ TEST_F(NetworkFaultTest, AWebServerThatNeverAnswersTheHostingQuestionLeavesTheBu
     EXPECT_EQ(cloud.Requests("Android/stage"), 1);
     EXPECT_EQ(rt.Service<engine::BundleLoader>().BaseURL(), cloud.BaseUrl() + "/Android/");
     EXPECT_NE(world.Find("Pillar 1"), nullptr);
-    EXPECT_TRUE(rt.Service<DownloadCache>().Contains(
-        DownloadCache::KeyForHash(cloud.BaseUrl() + "/Android/stage", hash)));
+    EXPECT_TRUE(rt.Service<DownloadCache>().Contains(DownloadCache::KeyForHash("stage", hash)));
     EXPECT_THAT(CacheFaults(), ::testing::IsEmpty());
 }
 
