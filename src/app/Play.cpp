@@ -16,6 +16,7 @@
 #include "BuildPaths.h"
 #include "app/Autopilot.h"
 #include "app/BundleServer.h"
+#include "app/DataFolderLock.h"
 #include "app/Hud.h"
 #include "app/Interactive.h"
 #include "core/ACUtil.h"
@@ -237,6 +238,13 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         fs::create_directories(data, ec);
     if (data.empty() || !fs::is_directory(data)) {
         err << "play: cannot make the data folder " << data.string() << "\n";
+        return 1;
+    }
+    // Two sessions on one folder would overwrite each other's progress and downloads.
+    std::string refusal;
+    const auto lock = DataFolderLock::Take(data, &refusal);
+    if (!lock) {
+        err << "play: " << refusal << "; nothing was played\n";
         return 1;
     }
     BundleServer server(bundles, true, BundleServer::LimitsFrom(settings));

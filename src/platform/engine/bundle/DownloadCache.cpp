@@ -1,11 +1,13 @@
 #include "platform/engine/bundle/DownloadCache.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -89,11 +91,38 @@ std::string SystemError(const std::string& what, int code) {
     return what + ": " + std::strerror(code);
 }
 
+// The process that is writing the partial file `name` ("TARGET.PID.N.part"), or 0 when the
+// name does not say (one of an older run, "TARGET.part").
+pid_t WriterOf(std::string_view name) {
+    name.remove_suffix(kPartSuffix.size());
+    const auto count = name.rfind('.');
+    if (count == std::string_view::npos)
+        return 0;
+    name = name.substr(0, count);
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return 0;
+    const std::string_view digits = name.substr(dot + 1);
+    pid_t pid = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    return ec == std::errc() && end == digits.data() + digits.size() && pid > 0 ? pid : 0;
+}
+
+// Whether the writer of a partial file may still be at it: a process of that id lives, and it
+// is not this one (whose own leftovers are from a cache made earlier in the run).
+bool WriterMayBeAlive(pid_t pid) {
+    return pid > 0 && pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
 // Writes `bytes` to `target` through a temporary file beside it, flushed before the rename so
-// that the name never stands for a partial file.
+// that the name never stands for a partial file. The temporary file is named for this process
+// and this write, so two writers of one target (two processes sharing the folder, or two writes
+// at once) never write into each other's file.
 bool WriteAtomically(const fs::path& target, std::string_view bytes, std::string* error) {
+    static std::atomic<std::uint64_t> writes{0};
     fs::path part = target;
-    part += std::string(kPartSuffix);
+    part += "." + std::to_string(::getpid()) + "." + std::to_string(++writes) +
+            std::string(kPartSuffix);
     int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         *error = SystemError("cannot write " + part.string(), errno);
@@ -285,7 +314,8 @@ void DownloadCache::RemoveStrayFiles(bool keepIndexed) {
     std::error_code ec;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        bool part = name.size() > kPartSuffix.size() && name.ends_with(kPartSuffix);
+        bool part = name.size() > kPartSuffix.size() && name.ends_with(kPartSuffix) &&
+                    !WriterMayBeAlive(WriterOf(name));
         // Only names this cache makes are touched: a folder shared with other files keeps them.
         if (part || (IsHashName(name) && !indexed.count(name))) {
             std::error_code rec;

@@ -1,6 +1,7 @@
 #include "platform/engine/bundle/DownloadCache.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -295,6 +296,33 @@ TEST_F(DownloadCacheTest, StartUpDropsWhatTheIndexCannotVouchFor) {
 
     DownloadCache again(folder);
     EXPECT_EQ(again.Count(), 1u);
+}
+
+// Two writers of one entry (two sessions sharing the folder) each write a partial file of
+// their own: a write never takes over another writer's file, and a start-up removes only the
+// partial files whose writer is gone.
+TEST_F(DownloadCacheTest, PartialFilesAreEachWritersOwn) {
+    const std::string file = HexSha256("stage");
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string living = file + "." + std::to_string(::getppid()) + ".1.part";
+    const std::string gone = file + "." + std::to_string(dead) + ".1.part";
+    const std::string older = file + ".part";
+    {
+        DownloadCache cache(folder);
+        for (const std::string& name : {living, gone, older})
+            WriteFile(folder / name, "another writer's half");
+        Store(cache, "stage", "stage bytes");
+        EXPECT_EQ(ReadFile(folder / file), "stage bytes");
+        for (const std::string& name : {living, gone, older})
+            EXPECT_EQ(ReadFile(folder / name), "another writer's half") << name;
+    }
+    DownloadCache cache(folder);
+    EXPECT_EQ(cache.Read("stage").value_or(""), "stage bytes");
+    EXPECT_EQ(FilesInFolder(), (std::set<std::string>{file, living, "index.json"}));
 }
 
 TEST_F(DownloadCacheTest, AnIndexEntryNamingAnotherFileIsNotFollowed) {
