@@ -182,7 +182,7 @@ class Dribblers {
 
 // More dribblers than any pool of threads the library would make: an ordinary client is still
 // answered in full while every one of them holds its socket.
-TEST_F(SlowClientTest, AnOrdinaryClientIsAnsweredWhileEightyClientsDribbleTheirHeads) {
+TEST_F(SlowClientTest, ThreadedAnOrdinaryClientIsAnsweredWhileEightyClientsDribbleTheirHeads) {
     BundleServer server(root_, true, Limits(600, 256));
     ASSERT_TRUE(server.Start(0));
     Dribblers dribblers(server.Port(), 80);
@@ -228,7 +228,7 @@ TEST_F(SlowClientTest, AHeadThatIsNotWholeWithinTheDeadlineEndsTheConnection) {
 
 // Past the cap a connection is turned away at once instead of queueing behind the others; once
 // one of them goes, the next client is answered.
-TEST_F(SlowClientTest, ConnectionsPastTheCapAreTurnedAwayAtOnce) {
+TEST_F(SlowClientTest, ThreadedConnectionsPastTheCapAreTurnedAwayAtOnce) {
     BundleServer server(root_, true, Limits(600, 8));
     ASSERT_TRUE(server.Start(0));
     std::vector<std::unique_ptr<Client>> holders;
