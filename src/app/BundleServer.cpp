@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -35,9 +36,16 @@ class BundleServer::Router : public httplib::Server {
         svr_sock_ = idle_[0];
         set_idle_interval(0, 100000);
         new_task_queue = [] { return new httplib::ThreadPool(0); };
-        loop_ = std::thread([this] { listen_after_bind(); });
-        while (!is_running())
+        loop_ = std::thread([this] {
+            listen_after_bind();
+            ended_ = true;
+        });
+        while (!is_running() && !ended_)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (ended_) {
+            Close();
+            return false;
+        }
         return true;
     }
 
@@ -62,6 +70,7 @@ class BundleServer::Router : public httplib::Server {
     static constexpr std::chrono::milliseconds kIoTimeout{5000};
 
     int idle_[2] = {-1, -1};
+    std::atomic<bool> ended_{false};
     std::thread loop_;
 };
 

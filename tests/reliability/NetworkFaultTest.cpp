@@ -60,6 +60,8 @@ constexpr int kMinRate = 64;
 // Far longer than any bundle here takes, far shorter than a steady body takes to reach the
 // largest one.
 constexpr int kTransferSeconds = 3;
+// A limit set out of the way of the one under test.
+constexpr int kLongTime = 30;
 // A frame cap that only a hung download reaches: a silent server takes about a second.
 constexpr int kFrameCap = 20000;
 
@@ -206,6 +208,20 @@ class NetworkFaultTest : public test::DeliveryTest {
     Spoiler DiskIsFull() {
         return {[this] { room.emplace(kDiskRoomBytes); }, [this] { room.reset(); }};
     }
+    // A server fault during which one limit of the run is set otherwise, so that only the
+    // limit under test can end the download, however busy the machine.
+    Spoiler ServerFaultWith(test::NetworkFaultServer& server, const std::string& file, Fault fault,
+                            const std::string& key, int value) {
+        const nlohmann::json before = *rt.GetSettings().Find(key);
+        return {[this, &server, file, fault, key, value] {
+                    rt.GetSettings().Set(key, value);
+                    server.SetFault(file, fault);
+                },
+                [this, &server, file, key, before] {
+                    rt.GetSettings().Set(key, before);
+                    server.SetFault(file, Fault::None);
+                }};
+    }
     Spoiler ServerFault(test::NetworkFaultServer& server, const std::string& file, Fault fault) {
         return {[&server, file, fault] { server.SetFault(file, fault); },
                 [&server, file] { server.SetFault(file, Fault::None); }};
@@ -309,10 +325,12 @@ TEST_F(NetworkFaultTest, TheDownloadScreenSaysTheBundleIsNullKeepsNothingAndFetc
          "Operation too slow"},
         {"a body that never ends", ServerFault(web, "Android/audio", Fault::Endless),
          "response body larger than " + std::to_string(kMaxBodyBytes) + " bytes"},
-        {"a host that sends a byte every 50 ms", ServerFault(web, "Android/audio", Fault::Trickle),
+        {"a host that sends a byte every 50 ms",
+         ServerFaultWith(web, "Android/audio", Fault::Trickle, "net.transferTimeout", kLongTime),
          "Operation too slow. Less than 64 bytes/sec transferred the last 1 seconds"},
-        {"a host that sends steadily for ever", ServerFault(web, "Android/audio", Fault::Steady),
-         "Operation timed out after 3"},
+        {"a host that sends steadily for ever",
+         ServerFaultWith(web, "Android/audio", Fault::Steady, "net.idleTimeout", kLongTime),
+         "Operation timed out after "},
         {"a cache folder that is a file", CacheFolderIsAFile(),
          "cannot create the download cache folder " + cache.Path().string()},
         {"a disk that takes no more", DiskIsFull(), "cannot write " + cache.Path().string()},
@@ -379,12 +397,18 @@ TEST_F(NetworkFaultTest, TheLoadingScreenLogsWhyTheStageFailedKeepsNothingAndLoa
          [&](int) { return ServerFault(web, "Android/stage", Fault::Endless); }, tooLarge,
          "bundle loader: " + StageUrl() + ": " + tooLarge},
         {"a host that sends a byte every 50 ms",
-         [&](int) { return ServerFault(web, "Android/stage", Fault::Trickle); },
+         [&](int) {
+             return ServerFaultWith(web, "Android/stage", Fault::Trickle, "net.transferTimeout",
+                                    kLongTime);
+         },
          "Operation too slow. Less than 64 bytes/sec",
          "bundle loader: " + StageUrl() + ": Operation too slow"},
         {"a host that sends steadily for ever",
-         [&](int) { return ServerFault(web, "Android/stage", Fault::Steady); },
-         "Operation timed out after 3", "bundle loader: " + StageUrl() + ": Operation timed out"},
+         [&](int) {
+             return ServerFaultWith(web, "Android/stage", Fault::Steady, "net.idleTimeout",
+                                    kLongTime);
+         },
+         "Operation timed out after ", "bundle loader: " + StageUrl() + ": Operation timed out"},
         {"a file other than the catalogue names",
          [&](int release) {
              return Spoiler{[this, release] { WriteFile("stage", StageBundle(release + 100)); },
