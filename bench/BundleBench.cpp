@@ -54,14 +54,14 @@ void CachedBundle(benchmark::State& state, bool readSamples) {
         engine::DownloadCache cache(folder);
         std::string error;
         if (bytes.empty() ||
-            !cache.Put(engine::DownloadCache::KeyForHash(url, hash), bytes, hash, &error)) {
+            !cache.Put(engine::DownloadCache::KeyForHash("stage", hash), bytes, hash, &error)) {
             state.SkipWithError(("cannot fill the cache: " + error).c_str());
             return;
         }
     }
     {
         engine::DownloadCache cache(folder);
-        std::string key = engine::DownloadCache::KeyForHash(url, hash);
+        std::string key = engine::DownloadCache::KeyForHash("stage", hash);
         for (auto _ : state) {
             auto download = engine::CachedDownload::Start(&cache, url, key, hash, "stage");
             auto bundle = download->Bundle();

@@ -23,8 +23,7 @@ constexpr const char* kIndex =
     R"([{"name": "catalogue", "kind": "BundleCatalogue", "path": "catalogue.json"}])";
 
 void Ask(const engine::BundleCatalogue& catalogue, const std::string& bundle) {
-    engine::DownloadCache::KeyForHash("http://127.0.0.1/Android/" + bundle,
-                                      catalogue.HashOf(bundle));
+    engine::DownloadCache::KeyForHash(bundle, catalogue.HashOf(bundle));
     catalogue.DependenciesOf(bundle);
     auto all = catalogue.AllDependenciesOf(bundle);
     std::set<std::string> seen;

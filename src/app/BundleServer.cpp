@@ -1,17 +1,78 @@
 #include "app/BundleServer.h"
 
+#include <fcntl.h>
 #include <httplib.h>
-#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "app/BufferedSocketStream.h"
+#include "app/RequestGate.h"
+#include "platform/engine/Settings.h"
+
 namespace mirewind {
+
+// The library's routing and replies, handed connections whose head the gate has gathered.
+class BundleServer::Router : public httplib::Server {
+  public:
+    ~Router() override { Close(); }
+
+    // The library writes a reply's body only while its own loop runs. That loop is given the
+    // read end of a pipe that nothing writes to in place of a listening socket, so it idles
+    // and never takes a connection: the gate takes them all.
+    bool Open() {
+        if (::pipe2(idle_, O_CLOEXEC) != 0)
+            return false;
+        svr_sock_ = idle_[0];
+        set_idle_interval(0, 100000);
+        new_task_queue = [] { return new httplib::ThreadPool(0); };
+        loop_ = std::thread([this] {
+            listen_after_bind();
+            ended_ = true;
+        });
+        while (!is_running() && !ended_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (ended_) {
+            Close();
+            return false;
+        }
+        return true;
+    }
+
+    // The library closes the pipe's read end as it stops.
+    void Close() {
+        if (!loop_.joinable())
+            return;
+        stop();
+        loop_.join();
+        ::close(idle_[1]);
+    }
+
+    // Answers the one request on `socket`. The library's own reading of byte ranges is left
+    // out: the file handler reads the Range header itself.
+    void Answer(int socket, std::string received) {
+        BufferedSocketStream stream(socket, std::move(received), kIoTimeout);
+        bool closed = true;
+        process_request(stream, true, closed, [](httplib::Request& req) { req.ranges.clear(); });
+    }
+
+  private:
+    static constexpr std::chrono::milliseconds kIoTimeout{5000};
+
+    int idle_[2] = {-1, -1};
+    std::atomic<bool> ended_{false};
+    std::thread loop_;
+};
 
 namespace {
 
@@ -19,6 +80,75 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kHostingInfoText = "mirewind bundles\n";
 constexpr size_t kChunk = 1024 * 1024;
+constexpr int kWorkers = 8;
+// The library waits on sockets with select(), which takes descriptors below 1024 only.
+constexpr int kMostConnections = 512;
+constexpr double kLongestHeadTimeout = 3600.0;
+
+// The part of a file of `size` bytes that a request asks for.
+struct Slice {
+    enum class Kind { Whole, Part, Unsatisfiable } kind = Kind::Whole;
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+};
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Digits only; a number past 64 bits reads as the largest.
+std::optional<std::uint64_t> Position(std::string_view text) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::uint64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range)
+        return std::numeric_limits<std::uint64_t>::max();
+    return value;
+}
+
+// What a Range header asks of a file of `size` bytes. Anything but one byte range is answered
+// with the whole file, as a server may.
+Slice SliceFor(std::string_view header, std::uint64_t size) {
+    header = Trim(header);
+    constexpr std::string_view kUnit = "bytes=";
+    if (header.size() < kUnit.size() ||
+        !std::equal(kUnit.begin(), kUnit.end(), header.begin(),
+                    [](char a, char b) { return a == (b | 0x20) || a == b; }))
+        return {};
+    std::string_view spec = Trim(header.substr(kUnit.size()));
+    const auto dash = spec.find('-');
+    if (spec.find(',') != std::string_view::npos || dash == std::string_view::npos)
+        return {};
+    const std::string_view firstText = Trim(spec.substr(0, dash));
+    const std::string_view lastText = Trim(spec.substr(dash + 1));
+    Slice slice{Slice::Kind::Part, 0, 0};
+    if (firstText.empty()) {
+        auto suffix = Position(lastText);
+        if (!suffix)
+            return {};
+        if (*suffix == 0 || size == 0)
+            return {Slice::Kind::Unsatisfiable};
+        slice.first = size - std::min(*suffix, size);
+        slice.last = size - 1;
+        return slice;
+    }
+    auto first = Position(firstText);
+    auto last = lastText.empty() ? std::optional(std::numeric_limits<std::uint64_t>::max())
+                                 : Position(lastText);
+    if (!first || !last || *last < *first)
+        return {};
+    if (*first >= size)
+        return {Slice::Kind::Unsatisfiable};
+    slice.first = *first;
+    slice.last = std::min(*last, size - 1);
+    return slice;
+}
 
 // The file that `relative` names inside `root` (already made canonical), or nothing when the
 // name is unsafe or leads elsewhere. The name is split on "/" by hand so no segment is ever
@@ -58,8 +188,22 @@ std::optional<fs::path> Resolve(const fs::path& root, std::string_view relative,
 
 }  // namespace
 
+BundleServer::Limits BundleServer::LimitsFrom(const engine::Settings& settings) {
+    Limits limits;
+    const double head = settings.GetFloat("serve.requestHeadTimeout", 5.0f);
+    if (std::isfinite(head))
+        limits.headDeadline = std::chrono::milliseconds(
+            static_cast<long long>(std::ceil(std::clamp(head, 0.001, kLongestHeadTimeout) * 1000)));
+    limits.maxConnections = std::clamp(
+        settings.GetInt("serve.maxConnections", limits.maxConnections), 1, kMostConnections);
+    return limits;
+}
+
 BundleServer::BundleServer(fs::path folder, bool hostingInfo)
-    : folder_(std::move(folder)), hostingInfo_(hostingInfo) {}
+    : BundleServer(std::move(folder), hostingInfo, Limits{}) {}
+
+BundleServer::BundleServer(fs::path folder, bool hostingInfo, Limits limits)
+    : folder_(std::move(folder)), hostingInfo_(hostingInfo), limits_(limits) {}
 
 BundleServer::~BundleServer() {
     Stop();
@@ -78,61 +222,45 @@ bool BundleServer::Start(int port) {
     if (ec || !fs::is_directory(root, ec))
         return false;
     folder_ = root;
-    server_ = std::make_unique<httplib::Server>();
-    // Address reuse only: with the library's default port sharing, a second server would
-    // quietly take half the connections of one already on the port.
-    server_->set_socket_options([](int sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    });
-    // One request per connection: a client's idle kept-alive connection would otherwise hold
-    // Stop() for the library's keep-alive wait.
-    server_->set_keep_alive_max_count(1);
+    router_ = std::make_unique<Router>();
     Routes();
-    int bound = 0;
-    if (port == 0)
-        bound = server_->bind_to_any_port("127.0.0.1");
-    else if (server_->bind_to_port("127.0.0.1", port))
-        bound = port;
-    if (bound <= 0) {
-        server_.reset();
+    if (!router_->Open()) {
+        router_.reset();
         return false;
     }
-    port_ = bound;
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    thread_ = std::thread([server = server_.get(), finished] {
-        server->listen_after_bind();
-        finished->store(true);
-    });
-    // A stop that came before the loop began would be lost, and the loop would never end.
-    while (!server_->is_running() && !finished->load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (finished->load()) {
-        Stop();
+    gate_ = std::make_unique<RequestGate>(
+        RequestGate::Limits{limits_.headDeadline,
+                            std::clamp(limits_.maxConnections, 1, kMostConnections), kWorkers},
+        [router = router_.get()](int socket, std::string received) {
+            router->Answer(socket, std::move(received));
+        });
+    port_ = gate_->Start(port);
+    if (port_ == 0) {
+        gate_.reset();
+        router_.reset();
         return false;
     }
     return true;
 }
 
 void BundleServer::Stop() {
-    if (!server_)
+    if (!gate_)
         return;
-    server_->stop();
-    if (thread_.joinable())
-        thread_.join();
-    server_.reset();
+    gate_->Stop();
+    gate_.reset();
+    router_.reset();
     port_ = 0;
 }
 
 void BundleServer::Routes() {
     const std::string prefix(kPrefix);
     if (hostingInfo_) {
-        server_->Get(prefix + std::string(kHostingInfo),
+        router_->Get(prefix + std::string(kHostingInfo),
                      [](const httplib::Request&, httplib::Response& res) {
                          res.set_content(std::string(kHostingInfoText), "text/plain");
                      });
     }
-    server_->Get(".*", [this, prefix](const httplib::Request& req, httplib::Response& res) {
+    router_->Get(".*", [this, prefix](const httplib::Request& req, httplib::Response& res) {
         std::string_view path = req.path;
         if (path.substr(0, prefix.size()) != prefix) {
             res.status = 404;
@@ -151,18 +279,36 @@ void BundleServer::Routes() {
             res.status = 404;
             return;
         }
-        res.set_content_provider(static_cast<size_t>(size), "application/octet-stream",
-                                 [stream, buffer = std::make_shared<std::vector<char>>(kChunk)](
-                                     size_t offset, size_t length, httplib::DataSink& sink) {
-                                     stream->seekg(static_cast<std::streamoff>(offset));
-                                     const size_t want = std::min(length, buffer->size());
-                                     stream->read(buffer->data(),
-                                                  static_cast<std::streamsize>(want));
-                                     const auto got = static_cast<size_t>(stream->gcount());
-                                     if (got == 0)
-                                         return false;
-                                     return sink.write(buffer->data(), got);
-                                 });
+        std::uint64_t from = 0;
+        std::uint64_t length = size;
+        if (req.has_header("Range")) {
+            const Slice slice = SliceFor(req.get_header_value("Range"), size);
+            if (slice.kind == Slice::Kind::Unsatisfiable) {
+                res.status = 416;
+                res.set_header("Content-Range", "bytes */" + std::to_string(size));
+                return;
+            }
+            if (slice.kind == Slice::Kind::Part) {
+                from = slice.first;
+                length = slice.last - slice.first + 1;
+                res.status = 206;
+                res.set_header("Content-Range", "bytes " + std::to_string(slice.first) + "-" +
+                                                    std::to_string(slice.last) + "/" +
+                                                    std::to_string(size));
+            }
+        }
+        res.set_content_provider(
+            static_cast<size_t>(length), "application/octet-stream",
+            [stream, from, buffer = std::make_shared<std::vector<char>>(kChunk)](
+                size_t offset, size_t wanted, httplib::DataSink& sink) {
+                stream->seekg(static_cast<std::streamoff>(from + offset));
+                const size_t want = std::min(wanted, buffer->size());
+                stream->read(buffer->data(), static_cast<std::streamsize>(want));
+                const auto got = static_cast<size_t>(stream->gcount());
+                if (got == 0)
+                    return false;
+                return sink.write(buffer->data(), got);
+            });
     });
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace mirewind {
+
+namespace engine {
+class Settings;
+}
+
+class RequestGate;
 
 // Serves a folder of built bundles read-only over plain HTTP on 127.0.0.1, laid out as the
 // game's web server is: a file DIR/Android/Android is at "/bundles/mirewind/Android/Android",
@@ -22,12 +24,28 @@ namespace mirewind {
 // segments, a backslash, an empty segment (which an absolute path after the prefix makes) or
 // one that leads out of the folder through a link is refused with 400; anything else missing
 // is 404.
+//
+// A single byte range is answered 206 with that part of the file (a last byte past the end
+// is the end); one that starts at or past the end is answered 416. Several ranges at once are
+// answered with the whole file.
+//
+// Slow clients do not stop it answering others (see RequestGate): a request head must come
+// whole within "serve.requestHeadTimeout" seconds (5) of the connection, and at most
+// "serve.maxConnections" (256) connections are open at once.
 class BundleServer {
   public:
     static constexpr std::string_view kPrefix = "/bundles/mirewind/";
     static constexpr std::string_view kHostingInfo = "vornel.txt";
 
+    struct Limits {
+        std::chrono::milliseconds headDeadline{5000};
+        int maxConnections = 256;
+    };
+    // The limits the settings give; values out of range are held to it.
+    static Limits LimitsFrom(const engine::Settings& settings);
+
     BundleServer(std::filesystem::path folder, bool hostingInfo);
+    BundleServer(std::filesystem::path folder, bool hostingInfo, Limits limits);
     ~BundleServer();
     BundleServer(const BundleServer&) = delete;
     BundleServer& operator=(const BundleServer&) = delete;
@@ -42,12 +60,15 @@ class BundleServer {
     std::string BaseUrl() const;
 
   private:
+    class Router;
+
     void Routes();
 
     std::filesystem::path folder_;
     bool hostingInfo_ = false;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    Limits limits_;
+    std::unique_ptr<Router> router_;
+    std::unique_ptr<RequestGate> gate_;
     int port_ = 0;
 };
 

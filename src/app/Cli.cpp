@@ -168,6 +168,7 @@ int RunCli(int argc, char** argv) {
         return RunPlay(LoadSettings(options), play, std::cout, std::cerr);
     if (serve->parsed()) {
         serveOptions.folder = serveFolder;
+        serveOptions.limits = BundleServer::LimitsFrom(LoadSettings(options));
         return ServeCommand(serveOptions).RunUntilInterrupted(std::cout, std::cerr);
     }
     if (bundleBuild->parsed())

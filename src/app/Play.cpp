@@ -16,6 +16,7 @@
 #include "BuildPaths.h"
 #include "app/Autopilot.h"
 #include "app/BundleServer.h"
+#include "app/DataFolderLock.h"
 #include "app/Hud.h"
 #include "app/Interactive.h"
 #include "app/WorldStateHash.h"
@@ -270,7 +271,14 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         err << "play: cannot make the data folder " << data.string() << "\n";
         return 1;
     }
-    BundleServer server(bundles, true);
+    // Two sessions on one folder would overwrite each other's progress and downloads.
+    std::string refusal;
+    const auto lock = DataFolderLock::Take(data, &refusal);
+    if (!lock) {
+        err << "play: " << refusal << "; nothing was played\n";
+        return 1;
+    }
+    BundleServer server(bundles, true, BundleServer::LimitsFrom(settings));
     if (!server.Start(0)) {
         err << "play: cannot serve " << bundles.string() << " on 127.0.0.1\n";
         return 1;

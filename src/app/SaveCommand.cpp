@@ -15,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/DataFolderLock.h"
 #include "core/PlayerData.h"
 #include "platform/engine/PrefsStore.h"
 #include "platform/engine/Runtime.h"
@@ -193,6 +194,13 @@ int SaveCommand::Reset(std::istream& in, std::ostream& out, std::ostream& err,
         }
     }
 
+    // A session playing on the same folder would write its own record over the new one.
+    std::string refusal;
+    const auto lock = DataFolderLock::Take(path.parent_path(), &refusal);
+    if (!lock) {
+        err << "save: " << refusal << "; the save was left as it was\n";
+        return 1;
+    }
     engine::Runtime runtime(settings_);
     if (!Open(runtime, err))
         return 1;

@@ -5,8 +5,6 @@
 #include <ostream>
 #include <thread>
 
-#include "app/BundleServer.h"
-
 namespace mirewind {
 
 namespace {
@@ -21,7 +19,7 @@ void OnInterrupt(int) {
 }  // namespace
 
 int ServeCommand::Run(std::ostream& out, std::ostream& err, const std::atomic<bool>& stop) const {
-    BundleServer server(options_.folder, options_.hostingInfo);
+    BundleServer server(options_.folder, options_.hostingInfo, options_.limits);
     if (!server.Start(options_.port)) {
         err << "serve: cannot serve " << options_.folder.string()
             << " on 127.0.0.1:" << options_.port << " (not a folder, or the port is taken)\n";

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <iosfwd>
 
+#include "app/BundleServer.h"
+
 namespace mirewind {
 
 // `mirewind serve DIR --port N [--hosting-info]`: serves the folder of built bundles on
@@ -15,6 +17,7 @@ class ServeCommand {
         std::filesystem::path folder;
         int port = 0;
         bool hostingInfo = false;
+        BundleServer::Limits limits;  // from the settings' "serve.*"
     };
 
     explicit ServeCommand(Options options) : options_(std::move(options)) {}

@@ -27,7 +27,8 @@ NetworkFaultServer::NetworkFaultServer(fs::path folder)
             return;
         }
         const std::string name(path.substr(kPrefix.size()));
-        switch (FaultOf(name)) {
+        const Fault fault = FaultOf(name);
+        switch (fault) {
             case Fault::Silent:
                 HoldUntilStopped();
                 return;
@@ -36,6 +37,20 @@ NetworkFaultServer::NetworkFaultServer(fs::path folder)
                 res.set_chunked_content_provider(
                     "application/octet-stream", [this, chunk](size_t, httplib::DataSink& sink) {
                         return !stopping_.load() && sink.write(chunk->data(), chunk->size());
+                    });
+                return;
+            }
+            case Fault::Trickle:
+            case Fault::Steady: {
+                auto chunk = std::make_shared<std::string>(fault == Fault::Trickle ? 1 : 1024, 'x');
+                res.set_chunked_content_provider(
+                    "application/octet-stream", [this, chunk](size_t, httplib::DataSink& sink) {
+                        std::unique_lock lock(mutex_);
+                        if (stopped_.wait_for(lock, std::chrono::milliseconds(50),
+                                              [this] { return stopping_.load(); }))
+                            return false;
+                        lock.unlock();
+                        return sink.write(chunk->data(), chunk->size());
                     });
                 return;
             }

@@ -22,13 +22,15 @@ namespace mirewind::test {
 //
 //   Silent    the request is read and never answered; the connection stays open
 //   Endless   a 200 without a length whose body never ends
+//   Trickle   a 200 without a length whose body never ends and comes a byte every 50 ms
+//   Steady    a 200 without a length whose body never ends and comes 1 KiB every 50 ms
 //
 // Faults are set and cleared while the server runs, so a test can let the same URL fail and
 // then work. Each request is served on a thread of its own; silent ones are let go when the
 // server stops.
 class NetworkFaultServer {
   public:
-    enum class Fault { None, Silent, Endless };
+    enum class Fault { None, Silent, Endless, Trickle, Steady };
     static constexpr std::string_view kPrefix = "/bundles/mirewind/";
 
     explicit NetworkFaultServer(std::filesystem::path folder);

@@ -55,6 +55,13 @@ constexpr std::uint64_t kMaxBodyBytes = 256 * 1024;
 // while the cache's index still fits.
 constexpr size_t kPaddingBytes = 64 * 1024;
 constexpr rlim_t kDiskRoomBytes = 16 * 1024;
+// Above a host that sends a byte every 50 ms, below one that sends 1 KiB in that time.
+constexpr int kMinRate = 64;
+// Far longer than any bundle here takes, far shorter than a steady body takes to reach the
+// largest one.
+constexpr int kTransferSeconds = 3;
+// A limit set out of the way of the one under test.
+constexpr int kLongTime = 30;
 // A frame cap that only a hung download reaches: a silent server takes about a second.
 constexpr int kFrameCap = 20000;
 
@@ -115,6 +122,8 @@ class NetworkFaultTest : public test::DeliveryTest {
         s.Set("net.idleTimeout", 1);
         s.Set("net.connectTimeout", 2);
         s.Set("net.maxBodyBytes", kMaxBodyBytes);
+        s.Set("net.minRate", kMinRate);
+        s.Set("net.transferTimeout", kTransferSeconds);
         s.Set(LegacyAssetBundleManager::kUrlSetting, AudioUrl());
         s.Set(LoadScenes::kWebServerHostSetting, web.Host());
         s.Set(LoadScenes::kCloudStorageSetting, cloud.BaseUrl());
@@ -198,6 +207,20 @@ class NetworkFaultTest : public test::DeliveryTest {
     }
     Spoiler DiskIsFull() {
         return {[this] { room.emplace(kDiskRoomBytes); }, [this] { room.reset(); }};
+    }
+    // A server fault during which one limit of the run is set otherwise, so that only the
+    // limit under test can end the download, however busy the machine.
+    Spoiler ServerFaultWith(test::NetworkFaultServer& server, const std::string& file, Fault fault,
+                            const std::string& key, int value) {
+        const nlohmann::json before = *rt.GetSettings().Find(key);
+        return {[this, &server, file, fault, key, value] {
+                    rt.GetSettings().Set(key, value);
+                    server.SetFault(file, fault);
+                },
+                [this, &server, file, key, before] {
+                    rt.GetSettings().Set(key, before);
+                    server.SetFault(file, Fault::None);
+                }};
     }
     Spoiler ServerFault(test::NetworkFaultServer& server, const std::string& file, Fault fault) {
         return {[&server, file, fault] { server.SetFault(file, fault); },
@@ -302,6 +325,12 @@ TEST_F(NetworkFaultTest, TheDownloadScreenSaysTheBundleIsNullKeepsNothingAndFetc
          "Operation too slow"},
         {"a body that never ends", ServerFault(web, "Android/audio", Fault::Endless),
          "response body larger than " + std::to_string(kMaxBodyBytes) + " bytes"},
+        {"a host that sends a byte every 50 ms",
+         ServerFaultWith(web, "Android/audio", Fault::Trickle, "net.transferTimeout", kLongTime),
+         "Operation too slow. Less than 64 bytes/sec transferred the last 1 seconds"},
+        {"a host that sends steadily for ever",
+         ServerFaultWith(web, "Android/audio", Fault::Steady, "net.idleTimeout", kLongTime),
+         "Operation timed out after "},
         {"a cache folder that is a file", CacheFolderIsAFile(),
          "cannot create the download cache folder " + cache.Path().string()},
         {"a disk that takes no more", DiskIsFull(), "cannot write " + cache.Path().string()},
@@ -367,6 +396,19 @@ TEST_F(NetworkFaultTest, TheLoadingScreenLogsWhyTheStageFailedKeepsNothingAndLoa
         {"a body that never ends",
          [&](int) { return ServerFault(web, "Android/stage", Fault::Endless); }, tooLarge,
          "bundle loader: " + StageUrl() + ": " + tooLarge},
+        {"a host that sends a byte every 50 ms",
+         [&](int) {
+             return ServerFaultWith(web, "Android/stage", Fault::Trickle, "net.transferTimeout",
+                                    kLongTime);
+         },
+         "Operation too slow. Less than 64 bytes/sec",
+         "bundle loader: " + StageUrl() + ": Operation too slow"},
+        {"a host that sends steadily for ever",
+         [&](int) {
+             return ServerFaultWith(web, "Android/stage", Fault::Steady, "net.idleTimeout",
+                                    kLongTime);
+         },
+         "Operation timed out after ", "bundle loader: " + StageUrl() + ": Operation timed out"},
         {"a file other than the catalogue names",
          [&](int release) {
              return Spoiler{[this, release] { WriteFile("stage", StageBundle(release + 100)); },
@@ -387,7 +429,7 @@ TEST_F(NetworkFaultTest, TheLoadingScreenLogsWhyTheStageFailedKeepsNothingAndLoa
         SCOPED_TRACE(c.what);
         const int release = static_cast<int>(i) + 1;
         const std::string hash = PublishStage(release);
-        const std::string key = DownloadCache::KeyForHash(StageUrl(), hash);
+        const std::string key = DownloadCache::KeyForHash("stage", hash);
         const std::string pillar = "Pillar " + std::to_string(release);
         const Spoiler fault = c.fault(release);
 
@@ -458,8 +500,7 @@ TEST_F(NetworkFaultTest, ACatalogueThatNeverEndsLeavesTheGameWithTheReleaseItAlr
     EXPECT_TRUE(LoggedErrors({catalogueError}));
     EXPECT_NE(world.Find("Pillar 1"), nullptr) << "errors:" << Errors();
     EXPECT_EQ(web.Requests("Android/stage"), 1) << "the release it has comes from the cache";
-    EXPECT_FALSE(
-        rt.Service<DownloadCache>().Contains(DownloadCache::KeyForHash(StageUrl(), second)));
+    EXPECT_FALSE(rt.Service<DownloadCache>().Contains(DownloadCache::KeyForHash("stage", second)));
     EXPECT_THAT(CacheFaults(), ::testing::IsEmpty());
     loader.UnloadBundle("stage");
 
@@ -468,9 +509,8 @@ TEST_F(NetworkFaultTest, ACatalogueThatNeverEndsLeavesTheGameWithTheReleaseItAlr
     OpenLoadingScreen();
     ASSERT_TRUE(Pump([&] { return InHall() || log.Contains("Loading scene Hall"); }, kFrameCap));
     EXPECT_NE(world.Find("Pillar 2"), nullptr) << "errors:" << Errors();
-    EXPECT_TRUE(rt.Service<DownloadCache>().Contains(DownloadCache::KeyForHash(StageUrl(), first)));
-    EXPECT_TRUE(
-        rt.Service<DownloadCache>().Contains(DownloadCache::KeyForHash(StageUrl(), second)));
+    EXPECT_TRUE(rt.Service<DownloadCache>().Contains(DownloadCache::KeyForHash("stage", first)));
+    EXPECT_TRUE(rt.Service<DownloadCache>().Contains(DownloadCache::KeyForHash("stage", second)));
     EXPECT_THAT(CacheFaults(), ::testing::IsEmpty());
 }
 
@@ -488,8 +528,7 @@ TEST_F(NetworkFaultTest, AWebServerThatNeverAnswersTheHostingQuestionLeavesTheBu
     EXPECT_EQ(cloud.Requests("Android/stage"), 1);
     EXPECT_EQ(rt.Service<engine::BundleLoader>().BaseURL(), cloud.BaseUrl() + "/Android/");
     EXPECT_NE(world.Find("Pillar 1"), nullptr);
-    EXPECT_TRUE(rt.Service<DownloadCache>().Contains(
-        DownloadCache::KeyForHash(cloud.BaseUrl() + "/Android/stage", hash)));
+    EXPECT_TRUE(rt.Service<DownloadCache>().Contains(DownloadCache::KeyForHash("stage", hash)));
     EXPECT_THAT(CacheFaults(), ::testing::IsEmpty());
 }
 

@@ -127,7 +127,7 @@ void BundleLoader::Claim(const std::string& bundle) {
     errors_.erase(bundle);
     std::string url = BundleURL(bundle);
     std::string hash = catalogue_->HashOf(bundle);
-    std::string key = DownloadCache::KeyForHash(url, hash);
+    std::string key = DownloadCache::KeyForHash(bundle, hash);
     held.download = CachedDownload::Start(&cache_, std::move(url), std::move(key), hash, bundle);
     downloading_.push_back(bundle);
 }

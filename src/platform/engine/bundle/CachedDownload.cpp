@@ -17,7 +17,7 @@ std::shared_ptr<CachedDownload> CachedDownload::ByVersion(std::string url, std::
 }
 
 std::shared_ptr<CachedDownload> CachedDownload::ByHash(std::string url, std::string sha256Hex) {
-    std::string key = DownloadCache::KeyForHash(url, sha256Hex);
+    std::string key = DownloadCache::KeyForHash(NameFromUrl(url), sha256Hex);
     return Start(&Runtime::Current().Service<DownloadCache>(), std::move(url), std::move(key),
                  std::move(sha256Hex));
 }

@@ -1,12 +1,15 @@
 #include "platform/engine/bundle/DownloadCache.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -29,6 +32,18 @@ constexpr int kIndexFormat = 1;
 constexpr std::string_view kPartSuffix = ".part";
 // Far beyond what the entries of a full cache take; a larger file is not one we wrote.
 constexpr std::uintmax_t kMaxIndexBytes = 16u * 1024 * 1024;
+constexpr std::string_view kPathKey = "path:";
+constexpr std::string_view kBundleKey = "bundle:";
+
+// The URL from its path on: the scheme, credentials, host and port say where a file was
+// fetched from, not what it is.
+std::string_view UrlPath(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos)
+        return url;
+    const auto path = url.find_first_of("/?#", scheme + 3);
+    return path == std::string_view::npos ? std::string_view("/") : url.substr(path);
+}
 
 bool IsHashName(std::string_view name) {
     return name.size() == 64 && std::all_of(name.begin(), name.end(), [](char c) {
@@ -76,11 +91,38 @@ std::string SystemError(const std::string& what, int code) {
     return what + ": " + std::strerror(code);
 }
 
+// The process that is writing the partial file `name` ("TARGET.PID.N.part"), or 0 when the
+// name does not say (one of an older run, "TARGET.part").
+pid_t WriterOf(std::string_view name) {
+    name.remove_suffix(kPartSuffix.size());
+    const auto count = name.rfind('.');
+    if (count == std::string_view::npos)
+        return 0;
+    name = name.substr(0, count);
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return 0;
+    const std::string_view digits = name.substr(dot + 1);
+    pid_t pid = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    return ec == std::errc() && end == digits.data() + digits.size() && pid > 0 ? pid : 0;
+}
+
+// Whether the writer of a partial file may still be at it: a process of that id lives, and it
+// is not this one (whose own leftovers are from a cache made earlier in the run).
+bool WriterMayBeAlive(pid_t pid) {
+    return pid > 0 && pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
 // Writes `bytes` to `target` through a temporary file beside it, flushed before the rename so
-// that the name never stands for a partial file.
+// that the name never stands for a partial file. The temporary file is named for this process
+// and this write, so two writers of one target (two processes sharing the folder, or two writes
+// at once) never write into each other's file.
 bool WriteAtomically(const fs::path& target, std::string_view bytes, std::string* error) {
+    static std::atomic<std::uint64_t> writes{0};
     fs::path part = target;
-    part += std::string(kPartSuffix);
+    part += "." + std::to_string(::getpid()) + "." + std::to_string(++writes) +
+            std::string(kPartSuffix);
     int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         *error = SystemError("cannot write " + part.string(), errno);
@@ -139,12 +181,36 @@ DownloadCache::~DownloadCache() {
 }
 
 std::string DownloadCache::KeyForVersion(std::string_view url, std::uint32_t version) {
-    return std::string(url) + "\nversion:" + std::to_string(version);
+    return std::string(kPathKey) + std::string(UrlPath(url)) +
+           "\nversion:" + std::to_string(version);
 }
 
-std::string DownloadCache::KeyForHash(std::string_view url, std::string_view sha256Hex) {
+std::string DownloadCache::KeyForHash(std::string_view bundleName, std::string_view sha256Hex) {
     std::string hash = NormalHash(sha256Hex);
-    return std::string(url) + "\nsha256:" + (hash.empty() ? std::string(sha256Hex) : hash);
+    return std::string(kBundleKey) + std::string(bundleName) +
+           "\nsha256:" + (hash.empty() ? std::string(sha256Hex) : hash);
+}
+
+std::string DownloadCache::CurrentKey(std::string_view key) {
+    const auto newline = key.rfind('\n');
+    if (newline == std::string_view::npos || key.starts_with(kPathKey) ||
+        key.starts_with(kBundleKey))
+        return std::string(key);
+    const std::string_view url = key.substr(0, newline);
+    const std::string_view what = key.substr(newline + 1);
+    if (what.starts_with("sha256:")) {
+        std::string_view path = UrlPath(url);
+        path = path.substr(0, path.find_first_of("?#"));
+        return KeyForHash(path.substr(path.rfind('/') + 1), what.substr(7));
+    }
+    std::uint32_t version = 0;
+    if (what.starts_with("version:")) {
+        const std::string_view digits = what.substr(8);
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), version);
+        if (ec == std::errc() && end == digits.data() + digits.size())
+            return KeyForVersion(url, version);
+    }
+    return std::string(key);
 }
 
 void DownloadCache::ReadIndex() {
@@ -203,14 +269,41 @@ void DownloadCache::ReadIndex() {
             continue;
         }
         clock_ = std::max(clock_, r.lastUse);
-        used_ += r.size;
-        entries_.emplace(std::move(key), std::move(r));
+        Adopt(std::move(key), std::move(r));
     }
     RemoveStrayFiles(true);
     if (used_ > limit_)
         EvictFor(0, {});
     if (dirty_)
         Flush();
+}
+
+void DownloadCache::Adopt(std::string key, Record r) {
+    std::string current = CurrentKey(key);
+    if (current != key) {
+        dirty_ = true;
+        auto there = entries_.find(current);
+        if (there != entries_.end() && there->second.lastUse >= r.lastUse) {
+            std::error_code ec;
+            fs::remove(folder_ / r.file, ec);
+            return;
+        }
+        const std::string file = FileNameFor(current);
+        std::error_code ec;
+        if (there != entries_.end())
+            Drop(there);
+        fs::rename(folder_ / r.file, folder_ / file, ec);
+        if (ec) {
+            Log::Warning("download cache: could not keep the entry for {} under its new key ({})",
+                         key, ec.message());
+            fs::remove(folder_ / r.file, ec);
+            return;
+        }
+        r.file = file;
+        key = std::move(current);
+    }
+    used_ += r.size;
+    entries_.emplace(std::move(key), std::move(r));
 }
 
 void DownloadCache::RemoveStrayFiles(bool keepIndexed) {
@@ -221,7 +314,8 @@ void DownloadCache::RemoveStrayFiles(bool keepIndexed) {
     std::error_code ec;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        bool part = name.size() > kPartSuffix.size() && name.ends_with(kPartSuffix);
+        bool part = name.size() > kPartSuffix.size() && name.ends_with(kPartSuffix) &&
+                    !WriterMayBeAlive(WriterOf(name));
         // Only names this cache makes are touched: a folder shared with other files keeps them.
         if (part || (IsHashName(name) && !indexed.count(name))) {
             std::error_code rec;

@@ -13,9 +13,12 @@ namespace mirewind::engine {
 class Runtime;
 
 // Downloaded files kept on disk between runs, under the settings' "cache.folder" (else "cache"
-// under the data folder). An entry is found by a key made of its URL and a version, or of its
-// URL and its SHA-256; the file on disk is named by the SHA-256 of the key, so neither a URL
-// nor a bundle's name ever becomes part of a path.
+// under the data folder). An entry is found by a key made of what names its content wherever
+// it is fetched from: a bundle's name and SHA-256, or a URL's path (without the scheme, host
+// and port) and a version. The file on disk is named by the SHA-256 of the key, so neither a
+// URL nor a bundle's name ever becomes part of a path. Entries of an index written under the
+// older keys, which held the whole URL, are moved to these keys as the index is read; of
+// several that meet under one key the one used last stays.
 //
 // The index (index.json: key, size, SHA-256 and last use of every entry) is read when the
 // cache is made; Ready() answers true from then on. A damaged index is reported and the
@@ -46,7 +49,10 @@ class DownloadCache {
     DownloadCache& operator=(const DownloadCache&) = delete;
 
     static std::string KeyForVersion(std::string_view url, std::uint32_t version);
-    static std::string KeyForHash(std::string_view url, std::string_view sha256Hex);
+    static std::string KeyForHash(std::string_view bundleName, std::string_view sha256Hex);
+    // The key that stands for `key` now: itself, or the present form of a key of the older
+    // form.
+    static std::string CurrentKey(std::string_view key);
 
     bool Ready() const { return ready_; }
     const std::filesystem::path& Folder() const { return folder_; }
@@ -88,6 +94,8 @@ class DownloadCache {
     };
 
     void ReadIndex();
+    // Takes in an entry read from the index, under the key it has now.
+    void Adopt(std::string key, Record r);
     void RemoveStrayFiles(bool keepIndexed);
     bool WriteIndex(std::string* error);
     void EvictFor(std::uint64_t incoming, std::string_view keep);

@@ -59,10 +59,13 @@ CurlWebRequest::CurlWebRequest(std::string url, const Limits& limits)
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, limits.maxRedirects > 0 ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits.maxRedirects);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-    // Idle: less than one byte a second over the whole idle time ends the transfer, whether
-    // the server is silent before its status line or stops halfway through the body.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    // Slow: less than the least rate over the whole idle time ends the transfer, whether the
+    // server is silent before its status line, stops halfway through the body or sends a byte
+    // now and then to look alive.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.minBytesPerSecond);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.idleTimeoutSeconds);
+    // And whatever the rate, a transfer ends by its deadline.
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits.transferTimeoutMs);
     // A declared length over the bound fails before any of the body is read.
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(std::min<std::uint64_t>(

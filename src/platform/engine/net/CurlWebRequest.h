@@ -18,6 +18,8 @@ class CurlWebRequest final : public WebRequest {
         long maxRedirects = 5;
         long connectTimeoutMs = 10000;
         long idleTimeoutSeconds = 30;
+        long minBytesPerSecond = 1024;
+        long transferTimeoutMs = 600000;
         std::uint64_t maxBodyBytes = 0;
     };
 

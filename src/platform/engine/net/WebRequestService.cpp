@@ -49,6 +49,11 @@ CurlWebRequest::Limits LimitsFrom(const Settings& settings) {
     const double idle =
         TimeoutSeconds(settings, "net.idleTimeout", WebRequestService::kDefaultIdleTimeout);
     limits.idleTimeoutSeconds = std::max(1L, static_cast<long>(std::ceil(idle - 1e-6)));
+    limits.minBytesPerSecond =
+        std::max(1, settings.GetInt("net.minRate", WebRequestService::kDefaultMinRate));
+    const double transfer =
+        TimeoutSeconds(settings, "net.transferTimeout", WebRequestService::kDefaultTransferTimeout);
+    limits.transferTimeoutMs = static_cast<long>(std::ceil(transfer * 1000.0));
     limits.maxBodyBytes = WebRequestService::kDefaultMaxBodyBytes;
     if (const auto* bound = settings.Find("net.maxBodyBytes");
         bound && bound->is_number() && *bound >= 0) {

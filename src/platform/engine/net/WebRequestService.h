@@ -18,8 +18,12 @@ class WebRequest;
 // Limits read from the run's settings when a request starts:
 //   net.maxRedirects   redirects followed (5)
 //   net.connectTimeout seconds to establish a connection (10; at most a day)
-//   net.idleTimeout    seconds without a received byte before the transfer fails (30; whole
+//   net.idleTimeout    seconds below the least rate before the transfer fails (30; whole
 //                      seconds, at least 1, at most a day)
+//   net.minRate        the least rate, in bytes a second, averaged over the idle time (1024;
+//                      at least 1)
+//   net.transferTimeout seconds a whole transfer may take, connection included (600; at most
+//                      a day)
 //   net.maxBodyBytes   largest body accepted (512 MiB)
 //
 // When the run ends, requests still held elsewhere finish with an error and stay readable.
@@ -28,6 +32,8 @@ class WebRequestService {
     static constexpr int kDefaultMaxRedirects = 5;
     static constexpr double kDefaultConnectTimeout = 10.0;
     static constexpr double kDefaultIdleTimeout = 30.0;
+    static constexpr int kDefaultMinRate = 1024;
+    static constexpr double kDefaultTransferTimeout = 600.0;
     static constexpr std::uint64_t kDefaultMaxBodyBytes = 512ull * 1024 * 1024;
 
     explicit WebRequestService(Runtime& runtime);

@@ -105,8 +105,8 @@ TEST_F(BundleLoaderTest, ALevelComesOutOfItsBundleWithItsDependencies) {
     EXPECT_EQ(Loader().ReferenceCount("audio"), 1);
     ASSERT_TRUE(Loader().LoadedBundle("audio"));
     EXPECT_TRUE(Loader().LoadedBundle("audio")->Contains("Drip", "AudioClip"));
-    EXPECT_TRUE(Cache().Contains(DownloadCache::KeyForHash(Url("stage"), stage)));
-    EXPECT_TRUE(Cache().Contains(DownloadCache::KeyForHash(Url("audio"), audio)));
+    EXPECT_TRUE(Cache().Contains(DownloadCache::KeyForHash("stage", stage)));
+    EXPECT_TRUE(Cache().Contains(DownloadCache::KeyForHash("audio", audio)));
 
     ASSERT_FALSE(heard.empty());
     for (float f : heard) {
@@ -176,7 +176,7 @@ TEST_F(BundleLoaderTest, ABundleThatFailsEndsTheLevelWithItsErrorAndLoadsNoScene
         {"a dependency is missing",
          [&] {
              Unpublish("audio");
-             Cache().Remove(DownloadCache::KeyForHash(Url("audio"), audio));
+             Cache().Remove(DownloadCache::KeyForHash("audio", audio));
          },
          "404"},
     };
@@ -191,8 +191,8 @@ TEST_F(BundleLoaderTest, ABundleThatFailsEndsTheLevelWithItsErrorAndLoadsNoScene
         EXPECT_EQ(Loader().ReferenceCount("audio"), 0) << c.what;
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.error)) << c.what;
         // Whatever the cache kept is whole: its bytes have the hash its key names.
-        for (const auto& key : {DownloadCache::KeyForHash(Url("stage"), stage),
-                                DownloadCache::KeyForHash(Url("audio"), audio)}) {
+        for (const auto& key : {DownloadCache::KeyForHash("stage", stage),
+                                DownloadCache::KeyForHash("audio", audio)}) {
             if (auto bytes = Cache().Read(key)) {
                 EXPECT_EQ(Sha256::Hex(*bytes), key.substr(key.size() - 64)) << c.what;
             }

@@ -50,6 +50,31 @@ TEST_F(CachedDownloadTest, TheSameVersionComesFromTheCacheAndARaisedOneIsFetched
     EXPECT_TRUE(Cache().Contains(DownloadCache::KeyForVersion(Url("audio"), 2)));
 }
 
+// The next session of the game serves its bundles on another loopback port: what the cache
+// holds is the same content, by version and by hash, and is served without asking the host.
+TEST_F(CachedDownloadTest, ACopyFetchedFromOneHostServesTheSameFileFromAHostOnAnotherPort) {
+    const std::string audio = AudioBundle({"Drip"});
+    Publish("audio", audio);
+    const std::string stage = SceneBundle("Hall");
+    const std::string hash = Publish("stage", stage);
+    ASSERT_EQ(Finished(CachedDownload::ByVersion(Url("audio"), 1))->Error(), "");
+    ASSERT_EQ(Finished(CachedDownload::ByHash(Url("stage"), hash))->Error(), "");
+    Unpublish("audio");
+    Unpublish("stage");
+
+    StartRun();
+    BundleServer next(Served(), false);
+    ASSERT_TRUE(next.Start(0));
+    ASSERT_NE(next.BaseUrl(), Base());
+    auto byVersion = CachedDownload::ByVersion(next.BaseUrl() + "/Android/audio", 1);
+    auto byHash = CachedDownload::ByHash(next.BaseUrl() + "/Android/stage", hash);
+    EXPECT_TRUE(byVersion->FromCache()) << byVersion->Error();
+    EXPECT_TRUE(byHash->FromCache()) << byHash->Error();
+    ASSERT_TRUE(byHash->Bundle());
+    EXPECT_EQ(byHash->Bundle()->Name(), "stage");
+    EXPECT_EQ(Cache().Count(), 2u);
+}
+
 TEST_F(CachedDownloadTest, AFailedDownloadKeepsItsErrorAndTheCacheKeepsNothing) {
     std::string bundle = AudioBundle({"Drip"});
     Publish("audio", bundle);
@@ -98,7 +123,7 @@ TEST_F(CachedDownloadTest, ACachedCopyThatNoLongerOpensIsFetchedAgain) {
     std::string bytes = AudioBundle({"Drip"});
     std::string hash = Publish("audio", bytes);
     Finished(CachedDownload::ByHash(Url("audio"), hash));
-    auto entry = Cache().Find(DownloadCache::KeyForHash(Url("audio"), hash));
+    auto entry = Cache().Find(DownloadCache::KeyForHash("audio", hash));
     ASSERT_TRUE(entry);
     std::ofstream(entry->file, std::ios::binary) << std::string(bytes.size(), 'x');
 

@@ -1,7 +1,10 @@
 #include "platform/engine/bundle/DownloadCache.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <filesystem>
@@ -103,6 +106,69 @@ TEST_F(DownloadCacheTest, KeysTellVersionsAndHashesApart) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(DownloadCache::KeyForHash(url, hash), DownloadCache::KeyForHash(url, upper));
     EXPECT_NE(DownloadCache::KeyForHash(url, hash), DownloadCache::KeyForHash(url, HexSha256("y")));
+}
+
+TEST_F(DownloadCacheTest, KeysNameTheContentAndNotTheHostItCameFrom) {
+    const std::string hash = HexSha256("x");
+    EXPECT_EQ(DownloadCache::KeyForVersion("http://127.0.0.1:40001/bundles/Android/audio", 1),
+              DownloadCache::KeyForVersion("http://127.0.0.1:40002/bundles/Android/audio", 1));
+    EXPECT_EQ(
+        DownloadCache::KeyForVersion("http://127.0.0.1:40001/bundles/Android/audio", 1),
+        DownloadCache::KeyForVersion("https://user@storage.example/bundles/Android/audio", 1));
+    EXPECT_NE(DownloadCache::KeyForVersion("http://h/bundles/Android/audio", 1),
+              DownloadCache::KeyForVersion("http://h/other/Android/audio", 1));
+    EXPECT_NE(DownloadCache::KeyForHash("stage", hash), DownloadCache::KeyForHash("audio", hash));
+    EXPECT_EQ(DownloadCache::CurrentKey(DownloadCache::KeyForHash("stage", hash)),
+              DownloadCache::KeyForHash("stage", hash));
+}
+
+// An index written when keys held the whole URL: every session had its own port, so the same
+// bundle stands there once per port. It opens without a complaint; the entries move to the keys
+// of today, one per content (the one used last), and the files of the others go.
+TEST_F(DownloadCacheTest, AnIndexOfTheOlderKeysOpensWithItsEntriesUnderTheNewOnes) {
+    fs::create_directories(folder);
+    const std::string stage = "stage bytes";
+    const std::string audio = "audio bytes";
+    struct Old {
+        std::string key;
+        std::string bytes;
+        int lastUse;
+    };
+    const std::vector<Old> old = {
+        {"http://127.0.0.1:40001/bundles/mirewind/Android/stage\nsha256:" + HexSha256(stage), stage,
+         3},
+        {"http://127.0.0.1:40002/bundles/mirewind/Android/stage\nsha256:" + HexSha256(stage), stage,
+         7},
+        {"http://127.0.0.1:40001/bundles/mirewind/Android/audio\nversion:2", audio, 5},
+        {"http://127.0.0.1:40003/bundles/mirewind/Android/audio\nversion:2", audio, 4},
+        {"http://127.0.0.1:40003/x\nversion:not a number", "odd", 1},
+    };
+    nlohmann::json entries = nlohmann::json::array();
+    for (const Old& o : old) {
+        WriteFile(folder / HexSha256(o.key), o.bytes);
+        entries.push_back({{"key", o.key},
+                           {"file", HexSha256(o.key)},
+                           {"size", o.bytes.size()},
+                           {"sha256", HexSha256(o.bytes)},
+                           {"lastUse", static_cast<unsigned>(o.lastUse)}});
+    }
+    WriteFile(folder / DownloadCache::kIndexName,
+              nlohmann::json{{"format", 1}, {"clock", 7}, {"entries", entries}}.dump());
+
+    const std::string stageKey = DownloadCache::KeyForHash("stage", HexSha256(stage));
+    const std::string audioKey =
+        DownloadCache::KeyForVersion("http://127.0.0.1:50000/bundles/mirewind/Android/audio", 2);
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open == 0 ? "first opening" : "second opening");
+        DownloadCache cache(folder);
+        EXPECT_FALSE(log.Contains(LogLevel::Warning, "download cache"));
+        EXPECT_FALSE(log.Contains(LogLevel::Error, "download cache"));
+        EXPECT_EQ(cache.Count(), 3u);
+        EXPECT_EQ(cache.Read(stageKey, HexSha256(stage)).value_or(""), stage);
+        EXPECT_EQ(cache.Read(audioKey).value_or(""), audio);
+        EXPECT_EQ(cache.UsedBytes(), stage.size() + audio.size() + 3);
+        EXPECT_EQ(FilesInFolder().size(), 4u) << "three files and the index";
+    }
 }
 
 TEST_F(DownloadCacheTest, TheLeastRecentlyUsedEntriesMakeRoomAcrossRestarts) {
@@ -230,6 +296,33 @@ TEST_F(DownloadCacheTest, StartUpDropsWhatTheIndexCannotVouchFor) {
 
     DownloadCache again(folder);
     EXPECT_EQ(again.Count(), 1u);
+}
+
+// Two writers of one entry (two sessions sharing the folder) each write a partial file of
+// their own: a write never takes over another writer's file, and a start-up removes only the
+// partial files whose writer is gone.
+TEST_F(DownloadCacheTest, PartialFilesAreEachWritersOwn) {
+    const std::string file = HexSha256("stage");
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string living = file + "." + std::to_string(::getppid()) + ".1.part";
+    const std::string gone = file + "." + std::to_string(dead) + ".1.part";
+    const std::string older = file + ".part";
+    {
+        DownloadCache cache(folder);
+        for (const std::string& name : {living, gone, older})
+            WriteFile(folder / name, "another writer's half");
+        Store(cache, "stage", "stage bytes");
+        EXPECT_EQ(ReadFile(folder / file), "stage bytes");
+        for (const std::string& name : {living, gone, older})
+            EXPECT_EQ(ReadFile(folder / name), "another writer's half") << name;
+    }
+    DownloadCache cache(folder);
+    EXPECT_EQ(cache.Read("stage").value_or(""), "stage bytes");
+    EXPECT_EQ(FilesInFolder(), (std::set<std::string>{file, living, "index.json"}));
 }
 
 TEST_F(DownloadCacheTest, AnIndexEntryNamingAnotherFileIsNotFollowed) {
