@@ -15,7 +15,7 @@ namespace mirewind {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using GateClock = std::chrono::steady_clock;
 
 constexpr size_t kReadChunk = 4096;
 constexpr std::string_view kEndOfHead = "\r\n\r\n";
@@ -108,7 +108,7 @@ void RequestGate::GatherLoop() {
     while (!stopping_) {
         watched.assign({{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}});
         int timeout = -1;
-        const auto now = Clock::now();
+        const auto now = GateClock::now();
         for (const Gathering& g : gathering) {
             watched.push_back({g.socket, POLLIN, 0});
             const auto left =
@@ -124,7 +124,7 @@ void RequestGate::GatherLoop() {
             while (::read(wake_[0], scrap, sizeof(scrap)) > 0) {
             }
         }
-        const auto after = Clock::now();
+        const auto after = GateClock::now();
         std::vector<Gathering> still;
         still.reserve(gathering.size());
         for (size_t i = 0; i < gathering.size(); ++i) {
@@ -157,7 +157,7 @@ void RequestGate::AcceptAll(std::vector<Gathering>& gathering) {
             continue;
         }
         ++open_;
-        gathering.push_back({socket, {}, Clock::now() + limits_.headDeadline});
+        gathering.push_back({socket, {}, GateClock::now() + limits_.headDeadline});
     }
 }
 
