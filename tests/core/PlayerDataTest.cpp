@@ -181,23 +181,22 @@ TEST_F(PlayerDataTest, EveryCreateReloadsAndDropsWhatWasNotSaved) {
     EXPECT_EQ(Store().GetString("MyGameData"), "pending");
 }
 
-TEST_F(PlayerDataTest, TheOneInstanceUsesTheStoreOfTheCurrentRuntime) {
-    PlayerData& pd = PlayerData::Create();
-    pd.coins = 5;
-    pd.Save();
+TEST_F(PlayerDataTest, EachRuntimeHoldsItsOwnInstanceOnItsOwnStore) {
+    PlayerData& first = PlayerData::Create();
+    first.coins = 5;
+    first.Save();
+    EXPECT_EQ(&PlayerData::Create(), &first);  // one instance for the run
 
     Start(dir_ / "other.sqlite");
-    EXPECT_EQ(&PlayerData::Create(), &pd);
-    EXPECT_EQ(pd.coins, 0);  // the other store had no record yet
-    pd.coins = 8;
-    pd.Save();
+    PlayerData& other = PlayerData::Create();
+    EXPECT_EQ(other.coins, 0);  // the other store had no record yet
+    other.coins = 8;
+    other.Save();
 
     Restart();
-    PlayerData::Create();
-    EXPECT_EQ(pd.coins, 5);
+    EXPECT_EQ(PlayerData::Create().coins, 5);
     Start(dir_ / "other.sqlite");
-    PlayerData::Create();
-    EXPECT_EQ(pd.coins, 8);
+    EXPECT_EQ(PlayerData::Create().coins, 8);
 }
 
 TEST_F(PlayerDataTest, EveryStoredFieldRoundTripsAndTheRestStaysInMemory) {

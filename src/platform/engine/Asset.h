@@ -12,6 +12,10 @@ class Asset : public Reflected {
     MW_REFLECTED(Asset, Reflected)
   public:
     std::string name;
+
+    // Lets go of the other assets this one holds. Assets may name one another, and themselves,
+    // so the database that built them breaks those rings when it goes.
+    virtual void DropReferences() {}
 };
 
 }  // namespace mirewind::engine

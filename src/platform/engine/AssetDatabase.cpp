@@ -12,6 +12,15 @@ MW_REGISTER(Asset) {
     type.Field("name", &Asset::name);
 }
 
+AssetDatabase::~AssetDatabase() {
+    for (auto& [name, list] : entries_)
+        for (auto& e : list)
+            if (e.built)
+                e.built->DropReferences();
+    for (auto& asset : retired_)
+        asset->DropReferences();
+}
+
 void AssetDatabase::Index() {
     if (indexed_)
         return;
@@ -19,9 +28,12 @@ void AssetDatabase::Index() {
     std::map<std::string, std::vector<Entry>, std::less<>> fresh;
     // Assets added by code stay.
     for (auto& [name, list] : entries_)
-        for (auto& e : list)
+        for (auto& e : list) {
             if (e.label.empty())
                 fresh[name].push_back(e);
+            else if (e.built)
+                retired_.push_back(e.built);
+        }
     for (const auto& source : loader_.Sources()) {
         for (const auto& file : source->List(ContentKind::Asset)) {
             auto content = source->Read(ContentKind::Asset, file);

@@ -22,6 +22,9 @@ class TypeInfo;
 class AssetDatabase {
   public:
     explicit AssetDatabase(SceneLoader& loader) : loader_(loader) {}
+    ~AssetDatabase();
+    AssetDatabase(const AssetDatabase&) = delete;
+    AssetDatabase& operator=(const AssetDatabase&) = delete;
 
     std::shared_ptr<Asset> Find(const TypeInfo& kind, std::string_view name);
     template <typename T>
@@ -48,6 +51,9 @@ class AssetDatabase {
     SceneLoader& loader_;
     bool indexed_ = false;
     std::map<std::string, std::vector<Entry>, std::less<>> entries_;
+    // Assets built from files before the index was read again: scenes may still hold them, and
+    // the rings among them are broken when the database goes.
+    std::vector<std::shared_ptr<Asset>> retired_;
 };
 
 }  // namespace mirewind::engine

@@ -83,9 +83,16 @@ Runtime::Runtime(Settings settings) : settings_(std::move(settings)), clock_(Ste
 }
 
 Runtime::~Runtime() {
-    // Services may hold objects; they go before the world, newest first.
-    while (!serviceOrder_.empty())
+    // Services may hold objects and one another; they go before the world, newest first. Each
+    // leaves its slot as it goes, so that one going can still find the older ones it uses.
+    while (!serviceOrder_.empty()) {
+        const void* newest = serviceOrder_.back().get();
+        for (std::shared_ptr<void>& slot : services_) {
+            if (slot.get() == newest)
+                slot.reset();
+        }
         serviceOrder_.pop_back();
+    }
     services_.clear();
     world_.reset();
     routines_.reset();

@@ -471,6 +471,8 @@ std::shared_ptr<Asset> AssetDatabase::Find(const TypeInfo& kind, std::string_vie
     LoadContext ctx(loader_, entry->label, LoadContext::Scope::Asset);
     ReadFields(*type, *created, entry->data, ctx, entry->path, {"type"});
     if (!ctx.errors.empty()) {
+        // What it read so far may name it back.
+        created->DropReferences();
         entry->built = nullptr;
         entry->failed = true;
         loader_.Report("asset " + std::string(name), ctx.errors);

@@ -9,6 +9,9 @@ namespace mirewind::framework {
 // copy of the steps, so several runs of one asset may go on at once.
 class ActionListAsset : public engine::Asset, public ActionList {
     MW_REFLECTED(ActionListAsset, engine::Asset)
+  public:
+    // Its steps may start this list or lists that start it again.
+    void DropReferences() override { actions.clear(); }
 };
 
 }  // namespace mirewind::framework
