@@ -78,6 +78,55 @@ bool Live(const Collider& c) {
     return !c.IsDestroyed() && c.InWorld();
 }
 
+// Up to this many colliders entering Bullet's world in one sync are inserted one by one. Bullet's
+// insert walks down to the nearer child and takes the second when both are as near, so boxes at
+// one place make a chain that every later insert walks to its end; a crowd (a scene's load) is
+// put in loose and the tree is built afresh instead.
+constexpr size_t kFewEntering = 64;
+
+// A leaf of the broadphase's tree while it is built: its centre, and its place in the order
+// that breaks ties.
+struct DbvtBuildLeaf {
+    btDbvtNode* node;
+    btVector3 centre;
+    size_t order;
+};
+
+// A coordinate that is not a number sorts after every other, so that the order stays strict.
+btScalar DbvtSortKey(btScalar v) {
+    return std::isnan(v) ? std::numeric_limits<btScalar>::infinity() : v;
+}
+
+// The subtree over [first, last): split at the median of the centres along the axis they
+// spread most on, ties by order, so that its depth is the logarithm of its size whatever the
+// boxes. Inner nodes are allocated as Bullet allocates its own, which frees them when a removal
+// takes them out.
+btDbvtNode* BuildDbvtRange(DbvtBuildLeaf* first, DbvtBuildLeaf* last, btDbvtNode* parent) {
+    if (last - first == 1) {
+        first->node->parent = parent;
+        return first->node;
+    }
+    btVector3 low = first->centre;
+    btVector3 high = low;
+    for (const DbvtBuildLeaf* leaf = first; leaf != last; ++leaf) {
+        low.setMin(leaf->centre);
+        high.setMax(leaf->centre);
+    }
+    const int axis = (high - low).maxAxis();
+    DbvtBuildLeaf* middle = first + (last - first) / 2;
+    std::nth_element(first, middle, last, [axis](const DbvtBuildLeaf& a, const DbvtBuildLeaf& b) {
+        const btScalar ka = DbvtSortKey(a.centre[axis]);
+        const btScalar kb = DbvtSortKey(b.centre[axis]);
+        return ka < kb || (ka == kb && a.order < b.order);
+    });
+    btDbvtNode* node = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    node->parent = parent;
+    node->childs[0] = BuildDbvtRange(first, middle, node);
+    node->childs[1] = BuildDbvtRange(middle, last, node);
+    Merge(node->childs[0]->volume, node->childs[1]->volume, node->volume);
+    return node;
+}
+
 }  // namespace
 
 // Collects what one trigger touches: the colliders that Bullet's contact tests report at a
@@ -244,12 +293,71 @@ void PhysicsSystem::Sync(Collider& c, std::uint64_t stamp, const Collider::Shape
         else
             world.updateSingleAabb(c.object_.get());
     } else {
-        world.addCollisionObject(c.object_.get());
-        c.inBullet_ = true;
+        entering_.push_back(&c);
+        return;
     }
     const btBroadphaseProxy* proxy = c.object_->getBroadphaseHandle();
     boxes_[c.slot_] = {FromBullet(proxy->m_aabbMin), FromBullet(proxy->m_aabbMax)};
     ++updates_;
+}
+
+void PhysicsSystem::EnterBullet() {
+    btCollisionWorld& world = bullet_->world;
+    btDbvt& tree = bullet_->broadphase.m_sets[0];
+    const bool crowd = entering_.size() > kFewEntering;
+    std::vector<btDbvtNode*> loose;
+    for (Collider* c : entering_) {
+        // With the tree set aside, Bullet's insert finds it empty and makes the new leaf a root
+        // of its own, without a walk.
+        btDbvtNode* root = tree.m_root;
+        if (crowd)
+            tree.m_root = nullptr;
+        world.addCollisionObject(c->object_.get());
+        c->inBullet_ = true;
+        const btBroadphaseProxy* proxy = c->object_->getBroadphaseHandle();
+        if (crowd) {
+            loose.push_back(tree.m_root);
+            tree.m_root = root;
+        }
+        boxes_[c->slot_] = {FromBullet(proxy->m_aabbMin), FromBullet(proxy->m_aabbMax)};
+        ++updates_;
+    }
+    entering_.clear();
+    if (crowd)
+        RebuildTree(loose);
+}
+
+void PhysicsSystem::RebuildTree(const std::vector<btDbvtNode*>& added) {
+    btDbvt& tree = bullet_->broadphase.m_sets[0];
+    std::vector<DbvtBuildLeaf> leaves;
+    leaves.reserve(static_cast<size_t>(tree.m_leaves));
+    auto take = [&leaves](btDbvtNode* leaf) {
+        leaves.push_back({leaf, leaf->volume.Center(), leaves.size()});
+    };
+    std::vector<btDbvtNode*> inner;
+    if (tree.m_root)
+        inner.push_back(tree.m_root);
+    while (!inner.empty()) {
+        btDbvtNode* node = inner.back();
+        inner.pop_back();
+        if (node->isleaf()) {
+            take(node);
+            continue;
+        }
+        inner.push_back(node->childs[1]);
+        inner.push_back(node->childs[0]);
+        btAlignedFree(node);
+    }
+    for (btDbvtNode* leaf : added)
+        take(leaf);
+    tree.m_root = leaves.empty()
+                      ? nullptr
+                      : BuildDbvtRange(leaves.data(), leaves.data() + leaves.size(), nullptr);
+}
+
+int PhysicsSystem::TreeDepth() const {
+    const btDbvt* sets = bullet_->broadphase.m_sets;
+    return std::max(btDbvt::maxdepth(sets[0].m_root), btDbvt::maxdepth(sets[1].m_root));
 }
 
 void PhysicsSystem::SyncTransforms() {
@@ -265,6 +373,8 @@ void PhysicsSystem::SyncTransforms() {
         if (!c.built_ || stamp != c.syncedStamp_ || !c.BuiltFrom(params))
             Sync(c, stamp, params);
     }
+    if (!entering_.empty())
+        EnterBullet();
 }
 
 std::optional<RaycastHit> PhysicsSystem::Raycast(const glm::vec3& origin,

@@ -14,6 +14,7 @@
 #include "platform/engine/physics/RaycastHit.h"
 
 class btCollisionObject;
+struct btDbvtNode;
 
 namespace mirewind::engine {
 
@@ -62,6 +63,9 @@ class PhysicsSystem {
     // How many times a collider's place or shape was handed to Bullet; for tests and
     // benchmarks of what a step costs.
     std::uint64_t Updates() const { return updates_; }
+    // The depth of Bullet's broadphase trees (the longest path from a root to a collider); for
+    // tests of what an insert or a cast walks.
+    int TreeDepth() const;
 
   private:
     friend class Collider;
@@ -91,6 +95,12 @@ class PhysicsSystem {
     // Hands a collider's place and shape to Bullet: `stamp` is the highest change stamp up its
     // parent chain, `params` its fields now.
     void Sync(Collider& collider, std::uint64_t stamp, const Collider::ShapeParams& params);
+    // Puts the colliders of entering_ into Bullet's world: a few one by one, a crowd at once with
+    // the broadphase's tree built afresh.
+    void EnterBullet();
+    // Builds the broadphase's tree of moving colliders anew, balanced, from its leaves and the
+    // loose leaves `added` (in that order, which breaks ties).
+    void RebuildTree(const std::vector<btDbvtNode*>& added);
     void ReportTriggers();
     // Whether `other` touches `trigger`: the quick test where it can tell, else Bullet's.
     void TestPair(Collider& trigger, Collider& other, Touching& touching);
@@ -111,6 +121,8 @@ class PhysicsSystem {
     // same order; a collider out of Bullet's world has an empty one.
     std::vector<Box> boxes_;
     std::vector<Rigidbody*> bodies_;
+    // The colliders of the sync running now that join Bullet's world at its end.
+    std::vector<Collider*> entering_;
     std::uint64_t nextSerial_ = 1;
     std::uint64_t updates_ = 0;
     // Counts the trigger passes; changes are stamped with the number of the next.
