@@ -12,7 +12,8 @@ namespace mirewind {
 // ad-request network and the video-ad network; every other device only the video-ad network.
 // The identifiers come from the "ads" section of the settings.
 //
-// The ad-request network raises its events on a thread of its own; the handlers here only
+// The ad-request network's events come from a thread of its own (the run's network raises
+// them on the main thread at the frame's arrival point); the handlers here only
 // log, except HandleInterstitialLoaded, which shows the held interstitial (the network's Show
 // may be called from any thread). Every other operation reads the running engine and belongs
 // on the main thread: a listener on the network's thread that wants one hands it over first.

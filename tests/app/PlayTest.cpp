@@ -14,6 +14,7 @@
 
 #include "app/Play.h"
 #include "app/PlayFixture.h"
+#include "platform/ads/AdWorker.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsStore.h"
 #include "reliability/ConfinedChild.h"
@@ -97,6 +98,31 @@ TEST_F(PlayTest, TheSameSeedPlaysTheSameSession) {
     EXPECT_EQ(first.worldHashes, second.worldHashes);
     std::set<std::uint64_t> distinct(first.worldHashes.begin(), first.worldHashes.end());
     EXPECT_GT(distinct.size(), first.worldHashes.size() / 2);
+}
+
+// In Japanese the ad-request network answers from its own thread; however late that thread
+// runs, its answers reach the game in the same frames, and the world stays the same.
+TEST_F(PlayTest, TheSameSeedPlaysTheSameSessionWhateverTheAdThreadsTiming) {
+    PlayOptions options;
+    options.quiet = true;
+    options.stages = 1;
+    options.seed = 4;
+    options.language = "ja";
+    options.hashEvery = 30;
+    options.wallClock = std::chrono::system_clock::time_point(std::chrono::hours(500000));
+    PlaySummary first, second;
+    ads::AdWorker::SetJitterForTests(1);
+    const int firstCode = Play(options, &first);
+    test::TempFolder again("play-again");
+    ads::AdWorker::SetJitterForTests(2);
+    const int secondCode = Play(options, &second, again.Path());
+    ads::AdWorker::SetJitterForTests(std::nullopt);
+    ASSERT_EQ(firstCode, 0) << err.str();
+    ASSERT_EQ(secondCode, 0) << err.str();
+    EXPECT_TRUE(log.Contains("rewarded video loaded"));
+    EXPECT_EQ(first.frames, second.frames);
+    ASSERT_FALSE(first.worldHashes.empty());
+    EXPECT_EQ(first.worldHashes, second.worldHashes);
 }
 
 TEST_F(PlayTest, TheExtraStageEndsWithTheShootingResultInJapanese) {

@@ -1,10 +1,28 @@
 #include "platform/ads/AdWorker.h"
 
+#include <atomic>
+#include <random>
 #include <utility>
 
 namespace mirewind::ads {
 
-AdWorker::AdWorker() : shared_(std::make_shared<Shared>()), thread_([s = shared_] { Run(s); }) {}
+namespace {
+
+constexpr std::uint64_t kNoJitter = 0;
+// The seed plus one; kNoJitter while none is set.
+std::atomic<std::uint64_t> gJitter{kNoJitter};
+
+}  // namespace
+
+void AdWorker::SetJitterForTests(std::optional<std::uint64_t> seed) {
+    gJitter = seed ? *seed + 1 : kNoJitter;
+}
+
+AdWorker::AdWorker() : shared_(std::make_shared<Shared>()) {
+    if (const std::uint64_t jitter = gJitter; jitter != kNoJitter)
+        shared_->jitter = jitter - 1;
+    thread_ = std::thread([s = shared_] { Run(s); });
+}
 
 AdWorker::~AdWorker() {
     Stop();
@@ -48,6 +66,9 @@ void AdWorker::Stop() {
 
 void AdWorker::Run(const std::shared_ptr<Shared>& shared) {
     Shared& s = *shared;
+    std::optional<std::mt19937_64> jitter;
+    if (s.jitter)
+        jitter.emplace(*s.jitter);
     std::unique_lock lock(s.mutex);
     while (!s.stopping) {
         if (s.tasks.empty()) {
@@ -64,6 +85,8 @@ void AdWorker::Run(const std::shared_ptr<Shared>& shared) {
         s.tasks.erase(first);
         s.running = true;
         lock.unlock();
+        if (jitter)
+            std::this_thread::sleep_for(std::chrono::microseconds((*jitter)() % 5001));
         task();
         // The task may have ended its worker; what it captured goes before the lock is taken.
         task = nullptr;

@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace mirewind::ads {
@@ -30,6 +32,11 @@ class AdWorker {
     // Drops the tasks not yet run and ends the thread; Post does nothing from then on.
     void Stop();
 
+    // For tests of determinism: workers made while a seed is set sleep a pseudo-random 0 to
+    // 5 ms (drawn from that seed) before each task, so that their timing differs between runs
+    // that set different seeds. Empty: no sleep.
+    static void SetJitterForTests(std::optional<std::uint64_t> seed);
+
     bool IsWorkerThread() const { return std::this_thread::get_id() == thread_.get_id(); }
     std::thread::id ThreadId() const { return thread_.get_id(); }
 
@@ -45,6 +52,7 @@ class AdWorker {
         std::multimap<Clock::time_point, std::function<void()>> tasks;
         bool running = false;
         bool stopping = false;
+        std::optional<std::uint64_t> jitter;
     };
     static void Run(const std::shared_ptr<Shared>& shared);
 

@@ -19,7 +19,7 @@ SandboxAdRequestNetwork* RequestAds::Sandbox() {
 
 AdRequestNetwork& RequestAds::Network() {
     if (!network_)
-        network_ = std::make_shared<SandboxAdRequestNetwork>(runtime_.GetSettings());
+        network_ = std::make_shared<SandboxAdRequestNetwork>(runtime_);
     return *network_;
 }
 

@@ -10,7 +10,8 @@ namespace mirewind::ads {
 
 // The ad-request network's one rewarded video, shared by the whole game: it holds one loaded
 // video at a time, and the last load wins. Its operations may be called from any thread; its
-// events are raised on the network's own thread, never on the main thread.
+// events come from the network's own thread (the run's network raises them on the main thread
+// at the frame's arrival point).
 class RewardedVideoAd {
   public:
     virtual ~RewardedVideoAd() = default;

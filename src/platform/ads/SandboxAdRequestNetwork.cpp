@@ -1,9 +1,11 @@
 #include "platform/ads/SandboxAdRequestNetwork.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
 
 namespace mirewind::ads {
@@ -11,6 +13,13 @@ namespace mirewind::ads {
 namespace {
 
 using engine::Log;
+
+// A frame waits this long for an answer the worker owes it; the sandbox answers at once, so
+// only a stuck worker reaches it.
+constexpr std::chrono::seconds kMostArrivalWait{10};
+// An answer due at game time t arrives in the first frame whose clock reads t; the clock sums
+// float frame times, so it may land a hair short.
+constexpr double kArrivalSlack = 1e-9;
 
 bool ParseShowOutcome(const std::string& text, SandboxShowOutcome& outcome) {
     if (text == "rewarded")
@@ -61,7 +70,15 @@ SandboxAdRequestNetwork::SandboxAdRequestNetwork(const engine::Settings& setting
     }
 }
 
+SandboxAdRequestNetwork::SandboxAdRequestNetwork(engine::Runtime& runtime)
+    : SandboxAdRequestNetwork(runtime.GetSettings()) {
+    runtime_ = &runtime;
+    system_ = runtime.AddSystem(engine::Runtime::Phase::Arrivals, [this] { Deliver(); });
+}
+
 SandboxAdRequestNetwork::~SandboxAdRequestNetwork() {
+    if (runtime_)
+        runtime_->RemoveSystem(system_);
     worker_.Stop();
     std::vector<std::shared_ptr<SandboxInterstitialAd>> interstitials;
     {
@@ -143,7 +160,7 @@ void SandboxAdRequestNetwork::ReleaseLoads() {
         held.swap(held_);
     }
     for (auto& task : held)
-        worker_.Post({}, std::move(task));
+        Send({}, std::move(task));
 }
 
 void SandboxAdRequestNetwork::TriggerReward() {
@@ -177,7 +194,7 @@ std::vector<std::shared_ptr<SandboxInterstitialAd>> SandboxAdRequestNetwork::Int
 
 void SandboxAdRequestNetwork::StartLoad(Load load,
                                         std::function<void(bool, const std::string&)> complete) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     loads_.push_back(std::move(load));
     bool fill = script_.fill;
     std::string message = script_.failureMessage;
@@ -188,14 +205,91 @@ void SandboxAdRequestNetwork::StartLoad(Load load,
     std::function<void()> task = [complete = std::move(complete), fill, message] {
         complete(fill, message);
     };
-    if (holding_)
+    if (holding_) {
         held_.push_back(std::move(task));
-    else
-        worker_.Post(script_.delay, std::move(task));
+        return;
+    }
+    const std::chrono::milliseconds delay = script_.delay;
+    lock.unlock();
+    Send(delay, std::move(task));
 }
 
-void SandboxAdRequestNetwork::Post(std::function<void()> task) {
-    worker_.Post({}, std::move(task));
+void SandboxAdRequestNetwork::Send(std::chrono::milliseconds delay, std::function<void()> raise) {
+    if (!runtime_) {
+        worker_.Post(delay, std::move(raise));
+        return;
+    }
+    const engine::Time& time = runtime_->GetTime();
+    std::uint64_t seq;
+    {
+        std::lock_guard lock(mutex_);
+        seq = ++nextSeq_;
+        asked_.push_back({seq, time.GameTime() + std::chrono::duration<double>(delay).count(),
+                          time.FrameCount()});
+    }
+    // The worker answers at once; the delay is kept in game time by the arrival point.
+    worker_.Post({}, [this, seq, raise = std::move(raise)]() mutable {
+        {
+            std::lock_guard lock(arrivedMutex_);
+            arrived_.emplace(seq, std::move(raise));
+        }
+        arrivedWake_.notify_all();
+    });
+}
+
+void SandboxAdRequestNetwork::Deliver() {
+    const engine::Time& time = runtime_->GetTime();
+    // Taken out first: a listener may ask again, and its answer belongs to a later frame.
+    std::vector<Asked> due;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(asked_, [&](const Asked& a) {
+            if (time.FrameCount() <= a.askedInFrame || time.GameTime() + kArrivalSlack < a.dueAt)
+                return false;
+            due.push_back(a);
+            return true;
+        });
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const Asked& a, const Asked& b) { return a.dueAt < b.dueAt; });
+    for (const Asked& a : due)
+        Raise(a.seq);
+}
+
+void SandboxAdRequestNetwork::Raise(std::uint64_t seq) {
+    std::function<void()> raise;
+    {
+        std::unique_lock lock(arrivedMutex_);
+        if (!arrivedWake_.wait_for(lock, kMostArrivalWait,
+                                   [&] { return arrived_.contains(seq); })) {
+            Log::Error("ad requests: the network's thread did not answer in {} s; an event is lost",
+                       kMostArrivalWait.count());
+            return;
+        }
+        auto it = arrived_.find(seq);
+        raise = std::move(it->second);
+        arrived_.erase(it);
+    }
+    raise();
+}
+
+void SandboxAdRequestNetwork::Drain() {
+    if (!runtime_) {
+        worker_.Drain();
+        return;
+    }
+    // Listeners may ask again; what they ask for is raised here too.
+    for (;;) {
+        std::vector<Asked> all;
+        {
+            std::lock_guard lock(mutex_);
+            all.swap(asked_);
+        }
+        if (all.empty())
+            return;
+        for (const Asked& a : all)
+            Raise(a.seq);
+    }
 }
 
 }  // namespace mirewind::ads

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,8 +17,9 @@
 #include "platform/ads/SandboxRewardedVideoAd.h"
 
 namespace mirewind::engine {
+class Runtime;
 class Settings;
-}
+}  // namespace mirewind::engine
 
 namespace mirewind::ads {
 
@@ -31,6 +35,11 @@ namespace mirewind::ads {
 //   ads.request.showOutcome     "rewarded" | "closed" | "manual", default "rewarded": what a
 //                               shown rewarded video does
 // Tests change all of these through the setters and wait for the events with Drain.
+//
+// The run's network (made with its runtime) hands its events to the frame instead: the worker
+// passes each answer back, and the runtime's arrival point raises it on the main thread in the
+// first frame after the one it was asked in whose game time has reached its delay (the delay
+// counts game seconds then). The frame waits there for a due answer the worker is still on.
 class SandboxAdRequestNetwork : public AdRequestNetwork {
   public:
     struct Load {
@@ -41,6 +50,7 @@ class SandboxAdRequestNetwork : public AdRequestNetwork {
 
     SandboxAdRequestNetwork();
     explicit SandboxAdRequestNetwork(const engine::Settings& settings);
+    explicit SandboxAdRequestNetwork(engine::Runtime& runtime);
     // Stops the worker (events not yet raised are dropped), then cuts the interstitials loose.
     ~SandboxAdRequestNetwork() override;
     SandboxAdRequestNetwork(const SandboxAdRequestNetwork&) = delete;
@@ -66,8 +76,9 @@ class SandboxAdRequestNetwork : public AdRequestNetwork {
     void TriggerReward();
     void TriggerClose();
 
-    // Blocks until every event asked for so far has been raised and its listeners returned.
-    void Drain() { worker_.Drain(); }
+    // Blocks until every event asked for so far has been raised and its listeners returned;
+    // the run's network raises them here and now, on the caller's thread, due or not.
+    void Drain();
     std::thread::id WorkerThreadId() const { return worker_.ThreadId(); }
 
     // What the last Initialize was given, and how often it was called.
@@ -81,7 +92,19 @@ class SandboxAdRequestNetwork : public AdRequestNetwork {
     friend class SandboxInterstitialAd;
     // Records the load and runs `complete(fill, message)` on the worker when it is due.
     void StartLoad(Load load, std::function<void(bool, const std::string&)> complete);
-    void Post(std::function<void()> task);
+    // Raises `raise` after `delay`: on the worker, or at the frame's arrival point.
+    void Send(std::chrono::milliseconds delay, std::function<void()> raise);
+    void Post(std::function<void()> task) { Send({}, std::move(task)); }
+    // The arrival point: raises, in the order asked, the answers due by the frame's clock.
+    void Deliver();
+    // Waits (bounded) for the worker to hand over the answer `seq`, then raises it.
+    void Raise(std::uint64_t seq);
+
+    struct Asked {
+        std::uint64_t seq;
+        double dueAt;
+        std::int64_t askedInFrame;
+    };
 
     mutable std::mutex mutex_;
     SandboxAdScript script_;
@@ -93,6 +116,14 @@ class SandboxAdRequestNetwork : public AdRequestNetwork {
     std::vector<Load> loads_;
     std::vector<std::shared_ptr<SandboxInterstitialAd>> interstitials_;
     SandboxRewardedVideoAd rewardedVideo_{*this};
+    engine::Runtime* runtime_ = nullptr;
+    int system_ = 0;
+    std::uint64_t nextSeq_ = 0;
+    std::vector<Asked> asked_;
+    // What the worker has handed over, by the order it was asked in.
+    std::mutex arrivedMutex_;
+    std::condition_variable arrivedWake_;
+    std::map<std::uint64_t, std::function<void()>> arrived_;
     // Last, so that it is stopped (by the destructor) while everything it works on is whole.
     AdWorker worker_;
 };

@@ -44,7 +44,7 @@ bool ParseOutcome(const std::string& text, ShowResult& result) {
 
 SandboxVideoAdNetwork::SandboxVideoAdNetwork(engine::Runtime& runtime) : runtime_(runtime) {
     Configure();
-    system_ = runtime_.AddSystem(engine::Runtime::Phase::BeforeFrame, [this] { Deliver(); });
+    system_ = runtime_.AddSystem(engine::Runtime::Phase::Arrivals, [this] { Deliver(); });
 }
 
 SandboxVideoAdNetwork::~SandboxVideoAdNetwork() {

@@ -182,6 +182,7 @@ void Runtime::StepFrame() {
     scenes_->Advance();
     if constexpr (Profiled)
         Charge(FrameProfile::Rest);
+    RunSystems<Profiled>(Phase::Arrivals);
     RunSystems<Profiled>(Phase::BeforeFrame);
     world_->RunFirstEnabled();
     if constexpr (Profiled)

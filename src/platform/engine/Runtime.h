@@ -26,6 +26,11 @@ class PrefsStore;
 //   0. the input point: the record of input queued since the last frame is applied
 //      (InputQueue), clicks running their buttons' handlers here;
 //   1. the clocks advance by the frame time;
+//   1a. the arrival point: systems of the Arrivals phase run, the ad networks delivering the
+//      answers that are due by this frame's clock (an answer is due in a frame after the one
+//      it was asked in, never earlier than the game time it was promised for); a frame waits
+//      here, bounded, for a due answer its network's thread has not handed over yet, so what
+//      game code sees depends on frames and game time, not on that thread's timing;
 //   2. systems of the BeforeFrame phase run (downloads are polled, asynchronous scene loads
 //      advance);
 //   3. components enabled since the last frame get their first-enabled hook;
@@ -47,7 +52,7 @@ class PrefsStore;
 // pays one branch for it.
 class Runtime {
   public:
-    enum class Phase { BeforeFrame, FixedStep, AfterFrame, Animation, Interface };
+    enum class Phase { BeforeFrame, FixedStep, AfterFrame, Animation, Interface, Arrivals };
 
     explicit Runtime(Settings settings = {});
     ~Runtime();

@@ -21,7 +21,7 @@ void World::Fault(Component& c, const char* hook, const std::exception_ptr& erro
     } catch (...) {
     }
     Log::Error("{} hook of {} on {} stopped by an error: {}; the component is disabled", hook,
-               c.Type().Name(), c.owner_ ? c.owner_->Path() : "?", what);
+               c.Type().Name(), c.owner_ ? c.owner_->Label() : "?", what);
     c.SetEnabled(false);
 }
 

@@ -93,7 +93,8 @@ TEST_F(LifecycleTest, AnErrorInAHookIsLoggedAndDisablesOnlyThatComponent) {
         Journal().clear();
         log.Clear();
         auto& root = world.CreateObject("Room");
-        auto& failing = world.CreateObject("Lamp", &root).AddComponent<TestFailingHook>();
+        auto& lamp = world.CreateObject("Lamp", &root);
+        auto& failing = lamp.AddComponent<TestFailingHook>();
         failing.failIn = hook;
         auto& steady = world.CreateObject("Clock").AddComponent<TestFailingHook>();
         EXPECT_NO_THROW(rt.Run(3));
@@ -101,10 +102,12 @@ TEST_F(LifecycleTest, AnErrorInAHookIsLoggedAndDisablesOnlyThatComponent) {
         EXPECT_TRUE(steady.Enabled());
         // The lamp's hook ran once; the clock's ran in every frame (its first-enabled once).
         EXPECT_EQ(JournalOf({hook}).size(), std::string(hook) == "first-enabled" ? 2u : 4u);
-        EXPECT_TRUE(log.Contains(LogLevel::Error, std::string(hook) +
-                                                      " hook of TestFailingHook on Room/Lamp "
-                                                      "stopped by an error: fault in " +
-                                                      hook + "; the component is disabled"));
+        // Named by its id too: two lamps of one room read alike by path.
+        EXPECT_TRUE(
+            log.Contains(LogLevel::Error, std::string(hook) + " hook of TestFailingHook on " +
+                                              lamp.Label() + " stopped by an error: fault in " +
+                                              hook + "; the component is disabled"));
+        EXPECT_NE(lamp.Label().find("(id "), std::string::npos);
         world.DestroyImmediate(root);
         world.DestroyImmediate(steady.gameObject());
     }
