@@ -17,9 +17,10 @@ namespace mirewind::engine {
 namespace {
 // Per thread, so that runtimes on different threads never see each other.
 thread_local Runtime* tCurrent = nullptr;
-// The runtimes made on this thread that still live, oldest first: when the current one goes,
-// the newest of the others becomes current.
-thread_local std::vector<Runtime*> tLiving;
+// The newest runtime made on this thread that still lives; each links to the one made before
+// it, so when the current one goes the newest of the others becomes current. A plain pointer:
+// a runtime kept in a static outlives the thread's own storage, which goes first at exit.
+thread_local Runtime* tNewestLiving = nullptr;
 // A frame never runs more fixed steps than this, so a long frame cannot snowball.
 constexpr int kMaxFixedStepsPerFrame = 8;
 // The frame times a run takes: from a thousand frames a second to one frame a second.
@@ -65,7 +66,10 @@ Runtime::Scope::~Scope() {
 }
 
 Runtime::Runtime(Settings settings) : settings_(std::move(settings)), clock_(SteadyNs) {
-    tLiving.push_back(this);
+    olderLiving_ = tNewestLiving;
+    if (olderLiving_)
+        olderLiving_->newerLiving_ = this;
+    tNewestLiving = this;
     tCurrent = this;
     device_.Configure(settings_);
     random_.Seed(static_cast<std::uint64_t>(settings_.GetInt("run.seed", 1)));
@@ -96,9 +100,14 @@ Runtime::~Runtime() {
     services_.clear();
     world_.reset();
     routines_.reset();
-    std::erase(tLiving, this);
+    if (newerLiving_)
+        newerLiving_->olderLiving_ = olderLiving_;
+    else if (tNewestLiving == this)
+        tNewestLiving = olderLiving_;
+    if (olderLiving_)
+        olderLiving_->newerLiving_ = newerLiving_;
     if (tCurrent == this)
-        tCurrent = tLiving.empty() ? nullptr : tLiving.back();
+        tCurrent = tNewestLiving;
 }
 
 Runtime& Runtime::Current() {

@@ -180,6 +180,9 @@ class Runtime {
     std::int64_t mark_ = 0;
     std::vector<std::shared_ptr<void>> services_;
     std::vector<std::shared_ptr<void>> serviceOrder_;
+    // The runtimes of this thread that still live, newest last (see Runtime.cpp).
+    Runtime* olderLiving_ = nullptr;
+    Runtime* newerLiving_ = nullptr;
 };
 
 }  // namespace mirewind::engine
