@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/engine/Settings.h"
 #include "BuildPaths.h"
+#include "platform/engine/Settings.h"
 
 namespace mirewind::bench {
 

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "BuildPaths.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsStore.h"
-#include "BuildPaths.h"
 
 namespace mirewind::fuzz {
 

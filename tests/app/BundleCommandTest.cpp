@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "BuildPaths.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/bundle/AssetBundle.h"
 #include "platform/engine/bundle/BundleCatalogue.h"
 #include "platform/engine/bundle/Sha256.h"
-#include "BuildPaths.h"
 
 namespace mirewind {
 namespace {

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include "BuildPaths.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Registry.h"
 #include "platform/framework/Action.h"
-#include "BuildPaths.h"
 
 namespace mirewind {
 namespace {

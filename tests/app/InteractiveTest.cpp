@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "flow/DeliveryFixture.h"
 #include "flow/TitleUI.h"
 #include "platform/engine/EngineFixture.h"
@@ -28,7 +29,6 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ui/Button.h"
-#include "BuildPaths.h"
 
 extern char** environ;
 

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
+#include "BuildPaths.h"
 #include "app/BundleCommand.h"
 #include "flow/DeliveryFixture.h"
 #include "platform/engine/Settings.h"
-#include "BuildPaths.h"
 
 namespace mirewind::test {
 

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "BuildPaths.h"
 #include "app/BundleCommand.h"
 #include "flow/DeliveryFixture.h"
 #include "flow/LegacyAssetBundleManager.h"
@@ -12,7 +13,6 @@
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
-#include "BuildPaths.h"
 
 namespace mirewind {
 namespace {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "BuildPaths.h"
 #include "core/ACUtil.h"
 #include "platform/engine/ContentSource.h"
 #include "platform/engine/EngineFixture.h"
@@ -14,7 +15,6 @@
 #include "platform/touch/TouchButton.h"
 #include "platform/touch/TouchControls.h"
 #include "platform/touch/TouchJoystick.h"
-#include "BuildPaths.h"
 
 namespace mirewind {
 namespace {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "BuildPaths.h"
 #include "core/ACUtil.h"
 #include "encounters/EnemyHealth.h"
 #include "platform/engine/ContentSource.h"
@@ -11,7 +12,6 @@
 #include "player/ItemSwitcher.h"
 #include "player/WeaponController.h"
 #include "player/WeaponFixture.h"
-#include "BuildPaths.h"
 
 namespace mirewind {
 namespace {

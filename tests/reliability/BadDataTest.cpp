@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "BuildPaths.h"
 #include "core/PlayerData.h"
 #include "platform/engine/Asset.h"
 #include "platform/engine/Component.h"
@@ -34,7 +35,6 @@
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/bundle/AssetBundle.h"
 #include "platform/engine/bundle/BundleTestZip.h"
-#include "BuildPaths.h"
 
 namespace mirewind::engine {
 namespace {
