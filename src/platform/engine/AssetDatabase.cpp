@@ -17,8 +17,9 @@ AssetDatabase::~AssetDatabase() {
         for (auto& e : list)
             if (e.built)
                 e.built->DropReferences();
-    for (auto& asset : retired_)
-        asset->DropReferences();
+    for (auto& watched : retired_)
+        if (auto asset = watched.lock())
+            asset->DropReferences();
 }
 
 void AssetDatabase::Index() {
@@ -26,6 +27,7 @@ void AssetDatabase::Index() {
         return;
     indexed_ = true;
     std::map<std::string, std::vector<Entry>, std::less<>> fresh;
+    std::erase_if(retired_, [](const std::weak_ptr<Asset>& watched) { return watched.expired(); });
     // Assets added by code stay.
     for (auto& [name, list] : entries_)
         for (auto& e : list) {

@@ -51,9 +51,9 @@ class AssetDatabase {
     SceneLoader& loader_;
     bool indexed_ = false;
     std::map<std::string, std::vector<Entry>, std::less<>> entries_;
-    // Assets built from files before the index was read again: scenes may still hold them, and
-    // the rings among them are broken when the database goes.
-    std::vector<std::shared_ptr<Asset>> retired_;
+    // Assets built from files before the index was read again, watched without being held:
+    // scenes may still hold them, and the rings among them are broken when the database goes.
+    std::vector<std::weak_ptr<Asset>> retired_;
 };
 
 }  // namespace mirewind::engine
