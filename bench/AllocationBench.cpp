@@ -17,7 +17,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/StateBuffer.h"
 #include "platform/framework/Player.h"
-#include "platform/framework/Services.h"
+#include "platform/framework/PlayerSlot.h"
 #include "platform/framework/StateHandler.h"
 #include "platform/runner/ConsumableDatabase.h"
 #include "platform/touch/TouchControls.h"
@@ -60,12 +60,12 @@ class WalkedStage {
 
     // Found once the stage has started; kept, so the measured frames look nothing up by name.
     bool FindControls() {
-        stick_ = touch::TouchControls::Get().FindJoystick("Camera Third");
-        if (!stick_.Get() || !framework::Services::Get().Player()) {
+        stick_ = runtime_.Service<touch::TouchControls>().FindJoystick("Camera Third");
+        if (!stick_.Get() || !runtime_.Service<framework::PlayerSlot>().Player()) {
             error_ = "MainStage has no third-person stick or no player";
             return false;
         }
-        state_ = &framework::StateHandler::Get();
+        state_ = &runtime_.Service<framework::StateHandler>();
         return true;
     }
 
@@ -77,7 +77,7 @@ class WalkedStage {
         view_.Capture(runtime_.GetWorld());
         if (state_ && state_->IsInGameplay())
             ++freePlay_;
-        if (framework::Player* player = framework::Services::Get().Player()) {
+        if (framework::Player* player = runtime_.Service<framework::PlayerSlot>().Player()) {
             const glm::vec3 now = player->Position();
             walked_ += glm::length(glm::vec2(now.x - last_.x, now.z - last_.z));
             last_ = now;
@@ -96,7 +96,7 @@ class WalkedStage {
     // controls up.
     bool WalkIntoEncounter() {
         for (int i = 0; i < kMaxWalkFrames; ++i) {
-            if (touch::TouchControls::Get().IsControlVisible("Camera First"))
+            if (runtime_.Service<touch::TouchControls>().IsControlVisible("Camera First"))
                 return true;
             Frame(kEncounterZone);
         }
@@ -130,7 +130,7 @@ class WalkedStage {
 
     void Steer(const glm::vec3& target) {
         touch::TouchJoystick* stick = stick_.Get();
-        framework::Player* player = framework::Services::Get().Player();
+        framework::Player* player = runtime_.Service<framework::PlayerSlot>().Player();
         if (!stick || !player)
             return;
         const glm::vec3 position = player->Position();

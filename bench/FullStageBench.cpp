@@ -35,7 +35,7 @@ class Stage {
         PlayerData::Forget();
         if (!Open())
             return;
-        state_ = &framework::StateHandler::Get();
+        state_ = &runtime_.Service<framework::StateHandler>();
         autopilot_ = std::make_unique<Autopilot>(runtime_, kSeed);
         runtime_.ResetProfile();
     }

@@ -26,7 +26,7 @@
 #include "platform/framework/Menu.h"
 #include "platform/framework/Menus.h"
 #include "platform/framework/Player.h"
-#include "platform/framework/Services.h"
+#include "platform/framework/PlayerSlot.h"
 #include "platform/framework/StateHandler.h"
 #include "platform/framework/Variables.h"
 #include "platform/touch/TouchButton.h"
@@ -151,7 +151,7 @@ T* Autopilot::Seen(Watched<T>& slot) {
 }
 
 touch::TouchJoystick* Autopilot::Stick(Watched<touch::TouchJoystick>& slot, std::string_view name) {
-    return Watch(slot, [&] { return touch::TouchControls::Get().FindJoystick(name); });
+    return Watch(slot, [&] { return runtime_.Service<touch::TouchControls>().FindJoystick(name); });
 }
 
 bool Autopilot::Shown(const engine::Button* button) {
@@ -185,7 +185,7 @@ void Autopilot::Tap(Watched<touch::TouchButton>& slot, std::string_view touchBut
     };
     touch::TouchButton* button = slot.found.Get();
     if (!answers(button)) {
-        button = touch::TouchControls::Get().FindButton(touchButton);
+        button = runtime_.Service<touch::TouchControls>().FindButton(touchButton);
         slot.found = button;
         if (!answers(button))
             return;
@@ -251,8 +251,8 @@ void Autopilot::EnterScene(const std::string& scene) {
         videosWatched_ = false;
         clockTurned_ = false;
         stages_.push_back({});
-        stages_.back().stage =
-            framework::Variables::Get().GetGlobalInt(ACUtil::GVAR_SELECTED_STAGE_NUMBER);
+        stages_.back().stage = runtime_.Service<framework::Variables>().GetGlobalInt(
+            ACUtil::GVAR_SELECTED_STAGE_NUMBER);
         route_.clear();
         nextWaypoint_ = 0;
         walking_ = false;
@@ -346,7 +346,7 @@ void Autopilot::TickMenuScene() {
 }
 
 void Autopilot::PlanStage() {
-    framework::Player* player = framework::Services::Get().Player();
+    framework::Player* player = runtime_.Service<framework::PlayerSlot>().Player();
     if (!player)
         return;
     // Doors, drawers, lockers and the pickups lying on the floor, in the order a player would
@@ -396,7 +396,7 @@ void Autopilot::RecordStage() {
     if (Now() < nextRecordAt_)
         return;
     nextRecordAt_ = Now() + kGlanceSeconds;
-    auto& variables = framework::Variables::Get();
+    auto& variables = runtime_.Service<framework::Variables>();
     record.finds = variables.GetLocalInt(ACUtil::STAGE_VAR_TEDDY_BEAR) +
                    variables.GetLocalInt(ACUtil::STAGE_VAR_ORIGAMI);
     if (const engine::Text* text = Look(sight_.message, kMessage)) {
@@ -436,12 +436,13 @@ void Autopilot::TickStage() {
         Fight(*look);
         return;
     }
-    if (!framework::Services::Get().State().IsInGameplay() || nextWaypoint_ >= route_.size()) {
+    if (!runtime_.Service<framework::StateHandler>().IsInGameplay() ||
+        nextWaypoint_ >= route_.size()) {
         StopWalking();
         return;
     }
     Waypoint& next = route_[nextWaypoint_];
-    framework::Player* player = framework::Services::Get().Player();
+    framework::Player* player = runtime_.Service<framework::PlayerSlot>().Player();
     if (!player || next.goal == Goal::Done) {
         StopWalking();
         return;
@@ -489,8 +490,8 @@ void Autopilot::TickStage() {
 bool Autopilot::Dodge(const glm::vec3& position) {
     // The stalking ghost jumps at the player: one that comes near is run from, straight away
     // from it, until it is left behind.
-    framework::Menu* ghosts =
-        Watch(sight_.ghosts, [] { return framework::Services::Get().Menus().Find("Ghosts"); });
+    framework::Menu* ghosts = Watch(
+        sight_.ghosts, [this] { return runtime_.Service<framework::Menus>().Find("Ghosts"); });
     engine::GameObject* ghost = Look(sight_.stalker, kStalker);
     if (!ghosts || !ghosts->IsOn() || !ghost || !ghost->ActiveInHierarchy())
         return false;
@@ -525,7 +526,7 @@ bool Autopilot::Dodge(const glm::vec3& position) {
 
 bool Autopilot::Walk(const glm::vec3& target, float speed) {
     touch::TouchJoystick* stick = Stick(sight_.walkStick, kWalkStick);
-    framework::Player* player = framework::Services::Get().Player();
+    framework::Player* player = runtime_.Service<framework::PlayerSlot>().Player();
     if (!stick || !player)
         return false;
     const glm::vec3 position = player->Position();
@@ -576,7 +577,7 @@ bool Autopilot::InLineOfFire(const glm::vec3& eye, const glm::vec3& forward,
                              const engine::GameObject& target) {
     // A player holds fire while a falling zombie stands between the gun and the next one.
     auto* gun = Seen(sight_.gun);
-    const auto hit = engine::PhysicsSystem::Get().Raycast(
+    const auto hit = runtime_.Service<engine::PhysicsSystem>().Raycast(
         eye, forward, gun ? gun->range : 100.0f,
         gun ? gun->layerMask : engine::LayerMask::Everything());
     engine::GameObject* struck = hit ? hit->gameObject() : nullptr;

@@ -41,7 +41,7 @@ HudReading ReadHud(engine::Runtime& runtime) {
     if (auto* gun = world.FindComponent<WeaponController>(true)) {
         hud.magazine = gun->bulletsRemaining;
     }
-    auto& variables = framework::Variables::Get();
+    auto& variables = runtime.Service<framework::Variables>();
     hud.spareAmmo = variables.GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO);
     if (auto* encounter = world.FindComponent<ShootingEvent>(true)) {
         hud.kills = encounter->killed;

@@ -89,8 +89,8 @@ std::string DownloadStatus(engine::World& world) {
 
 // A save that has come as far as `stage`: the clock shows it, and the stages before it count
 // as cleared so the clock may turn back to them.
-void StartAtStage(int stage) {
-    auto& variables = framework::Variables::Get();
+void StartAtStage(engine::Runtime& runtime, int stage) {
+    auto& variables = runtime.Service<framework::Variables>();
     variables.SetGlobalInt(ACUtil::GVAR_SELECTED_STAGE_NUMBER, stage);
     variables.SetGlobalInt(
         ACUtil::GVAR_CLEARD_STAGE_NUMBER,
@@ -98,7 +98,7 @@ void StartAtStage(int stage) {
 }
 
 void Summarise(engine::Runtime& runtime, const Autopilot& autopilot, PlaySummary& summary) {
-    auto& variables = framework::Variables::Get();
+    auto& variables = runtime.Service<framework::Variables>();
     summary.stages = autopilot.Stages();
     summary.stagesCleared = 0;
     summary.kills = summary.finds = 0;
@@ -157,9 +157,10 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
             FinishTransfers(net);
         }
         if (options.wallClock)
-            UtcClock::Get().Fix(*options.wallClock +
-                                std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                    std::chrono::duration<double>(runtime.GetTime().GameTime())));
+            runtime.Service<UtcClock>().Fix(
+                *options.wallClock +
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::duration<double>(runtime.GetTime().GameTime())));
         runtime.Step();
         if (options.hashEvery > 0 && (frame + 1) % options.hashEvery == 0)
             result.worldHashes.push_back(WorldStateHash::Of(runtime));
@@ -322,7 +323,7 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         if (options.startStage) {
             // On top of the saved game, which the title loads in its first frame.
             runtime.Step();
-            StartAtStage(*options.startStage);
+            StartAtStage(runtime, *options.startStage);
         }
         result.scenes.push_back("Title");
         if (options.interactive) {

@@ -318,7 +318,7 @@ Outcome RunRunAsset(const json& step, ScenarioContext& context) {
         if (!object)
             return Broken(NoObject(step, "object"));
     }
-    framework::ActionRunner::RunAsset(asset.get(), object);
+    context.runtime().Service<framework::ActionRunner>().RunAsset(asset.get(), object);
     return Done();
 }
 
@@ -444,18 +444,19 @@ std::string CheckExpect(const json& step) {
     return ReadVariable(step["expect"], "expect", v);
 }
 
-int LanguageOf(const VariableStep& v) {
-    return v.language >= 0 ? v.language : framework::Languages::Get().CurrentLanguage();
+int LanguageOf(engine::Runtime& runtime, const VariableStep& v) {
+    return v.language >= 0 ? v.language : runtime.Service<framework::Languages>().CurrentLanguage();
 }
 
-std::string Show(const framework::GameVariable& slot, const VariableStep& v) {
+std::string Show(engine::Runtime& runtime, const framework::GameVariable& slot,
+                 const VariableStep& v) {
     switch (slot.type) {
         case framework::VariableType::Integer:
             return std::to_string(slot.GetInteger());
         case framework::VariableType::Boolean:
             return slot.GetBool() ? "true" : "false";
         case framework::VariableType::String:
-            return Quote(slot.GetString(LanguageOf(v)));
+            return Quote(slot.GetString(LanguageOf(runtime, v)));
         case framework::VariableType::Float:
             return fmt::format("{}", slot.GetFloat());
     }
@@ -467,10 +468,11 @@ std::string Mismatch(const framework::GameVariable& slot, const VariableStep& v)
                        Article(slot.type), v.kind->article);
 }
 
-Outcome RunSet(const json& step, ScenarioContext&) {
+Outcome RunSet(const json& step, ScenarioContext& context) {
+    engine::Runtime& runtime = context.runtime();
     VariableStep v;
     ReadVariable(step["set"], "set", v);
-    auto& variables = framework::Variables::Get();
+    auto& variables = runtime.Service<framework::Variables>();
     framework::GameVariable* slot = v.global ? variables.FindGlobal(v.id) : variables.Local(v.id);
     if (!slot)
         return Broken("no " + v.Name() + " variable");
@@ -485,7 +487,7 @@ Outcome RunSet(const json& step, ScenarioContext&) {
             slot->SetBool(value.get<bool>());
             break;
         case framework::VariableType::String:
-            slot->SetString(value.get<std::string>(), LanguageOf(v));
+            slot->SetString(value.get<std::string>(), LanguageOf(runtime, v));
             break;
         case framework::VariableType::Float:
             slot->SetFloat(value.get<float>());
@@ -496,10 +498,11 @@ Outcome RunSet(const json& step, ScenarioContext&) {
     return Done();
 }
 
-Outcome RunExpect(const json& step, ScenarioContext&) {
+Outcome RunExpect(const json& step, ScenarioContext& context) {
+    engine::Runtime& runtime = context.runtime();
     VariableStep v;
     ReadVariable(step["expect"], "expect", v);
-    auto& variables = framework::Variables::Get();
+    auto& variables = runtime.Service<framework::Variables>();
     framework::GameVariable* slot = v.global ? variables.FindGlobal(v.id) : variables.Local(v.id);
     if (!slot)
         return Failed("no " + v.Name() + " variable");
@@ -518,7 +521,7 @@ Outcome RunExpect(const json& step, ScenarioContext&) {
             held = slot->GetBool() == value.get<bool>();
             break;
         case framework::VariableType::String:
-            held = slot->GetString(LanguageOf(v)) == value.get_ref<const std::string&>();
+            held = slot->GetString(LanguageOf(runtime, v)) == value.get_ref<const std::string&>();
             break;
         case framework::VariableType::Float:
             held = Matches(value, json(slot->GetFloat()));
@@ -527,7 +530,7 @@ Outcome RunExpect(const json& step, ScenarioContext&) {
     if (held)
         return Passed();
     return Failed(
-        fmt::format("expected {} = {}, found {}", v.Name(), value.dump(), Show(*slot, v)));
+        fmt::format("expected {} = {}, found {}", v.Name(), value.dump(), Show(runtime, *slot, v)));
 }
 
 // ---- queue

@@ -1,5 +1,6 @@
 #include "core/ACUtil.h"
 
+#include "platform/engine/Runtime.h"
 #include "platform/framework/GameVariable.h"
 #include "platform/framework/Variables.h"
 
@@ -8,7 +9,7 @@ namespace mirewind {
 namespace {
 
 framework::Variables& Vars() {
-    return framework::Variables::Get();
+    return engine::Runtime::Current().Service<framework::Variables>();
 }
 
 }  // namespace

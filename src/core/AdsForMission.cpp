@@ -5,6 +5,7 @@
 #include "platform/ads/VideoAds.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 
 namespace mirewind {
 
@@ -27,7 +28,7 @@ void AdsForMission::OnEnabled() {
     const PlayerData* record = PlayerData::instance();
     if (!record || record->missions.size() > 2)
         return;
-    SetOfferShown(ads::VideoAds::Get().IsReady(adsPlacementId));
+    SetOfferShown(runtime().Service<ads::VideoAds>().Network().IsReady(adsPlacementId));
 }
 
 void AdsForMission::SetOfferShown(bool shown) {
@@ -38,7 +39,7 @@ void AdsForMission::SetOfferShown(bool shown) {
 }
 
 void AdsForMission::ShowAds() {
-    ads::VideoAdNetwork& network = ads::VideoAds::Get();
+    ads::VideoAdNetwork& network = runtime().Service<ads::VideoAds>().Network();
     if (!network.IsReady(adsPlacementId))
         return;
     // The result comes in a later frame; the row may have been rebuilt away by then.

@@ -4,13 +4,14 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/framework/FrameworkSettings.h"
 #include "platform/framework/Menu.h"
 #include "platform/framework/Menus.h"
+#include "platform/framework/PlayerSlot.h"
 #include "platform/framework/QuickTimeEvents.h"
-#include "platform/framework/Services.h"
 
 namespace mirewind {
 
@@ -51,10 +52,9 @@ float ActionQTESkillCheck::Finish() {
 float ActionQTESkillCheck::Run() {
     if (!assigned_)
         AssignValues({});
-    auto& services = framework::Services::Get();
-    if (inputName_.empty() &&
-        (services.Settings().GetInputMethod() != framework::InputMethod::TouchScreen ||
-         qteType == QTEType::SingleAxis)) {
+    if (inputName_.empty() && (runtime().Service<framework::FrameworkSettings>().GetInputMethod() !=
+                                   framework::InputMethod::TouchScreen ||
+                               qteType == QTEType::SingleAxis)) {
         engine::Log::Warning("{}: no input name; the step ends without an event", Describe());
         return Finish();
     }
@@ -63,7 +63,7 @@ float ActionQTESkillCheck::Run() {
                              Describe(), duration_);
         return Finish();
     }
-    framework::QuickTimeEvents& events = services.QuickTimeEvents();
+    framework::QuickTimeEvents& events = runtime().Service<framework::QuickTimeEvents>();
     if (!isRunning) {
         isRunning = true;
         StartEvent();
@@ -71,16 +71,15 @@ float ActionQTESkillCheck::Run() {
     }
     if (events.GetState() == framework::QTEState::None)
         return kDefaultPauseTime;
-    if (!menuName_.empty() && services.Menus().Find(menuName_))
-        services.Menus().TurnOff(menuName_);
+    if (!menuName_.empty() && runtime().Service<framework::Menus>().Find(menuName_))
+        runtime().Service<framework::Menus>().TurnOff(menuName_);
     return Finish();
 }
 
 void ActionQTESkillCheck::StartEvent() {
-    auto& services = framework::Services::Get();
     engine::Animator* animator = nullptr;
     if (!menuName_.empty()) {
-        if (framework::Menu* menu = services.Menus().Find(menuName_)) {
+        if (framework::Menu* menu = runtime().Service<framework::Menus>().Find(menuName_)) {
             menu->TurnOn();
             engine::Canvas* canvas = menu->GetCanvas();
             if (animateUI && canvas)
@@ -90,7 +89,7 @@ void ActionQTESkillCheck::StartEvent() {
                                  menuName_);
         }
     }
-    framework::QuickTimeEvents& events = services.QuickTimeEvents();
+    framework::QuickTimeEvents& events = runtime().Service<framework::QuickTimeEvents>();
     switch (qteType) {
         case QTEType::SingleKeypress:
             events.StartSinglePress(inputName_, duration_, animator, wrongKeyFails);
@@ -111,10 +110,9 @@ void ActionQTESkillCheck::StartEvent() {
 void ActionQTESkillCheck::Skip() {
     if (!assigned_)
         AssignValues({});
-    auto& services = framework::Services::Get();
-    services.QuickTimeEvents().Skip();
+    runtime().Service<framework::QuickTimeEvents>().Skip();
     if (!menuName_.empty())
-        services.Menus().TurnOff(menuName_);
+        runtime().Service<framework::Menus>().TurnOff(menuName_);
     Finish();
 }
 

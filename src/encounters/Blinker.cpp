@@ -9,7 +9,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/framework/ActionRunner.h"
 #include "platform/framework/Player.h"
-#include "platform/framework/Services.h"
+#include "platform/framework/PlayerSlot.h"
 
 namespace mirewind {
 
@@ -51,7 +51,8 @@ engine::Routine Blinker::Blink() {
             runtime().GetRandom().Range(std::min(kWaitBound, bound), std::max(kWaitBound, bound));
         if (TriggerActionList && PlayerIsHere()) {
             TriggerActionList->useParameters = true;
-            framework::ActionRunner::RunAsset(TriggerActionList.get(), &gameObject());
+            runtime().Service<framework::ActionRunner>().RunAsset(TriggerActionList.get(),
+                                                                  &gameObject());
             co_return;
         }
         co_await engine::Wait::seconds(wait);
@@ -59,7 +60,7 @@ engine::Routine Blinker::Blink() {
 }
 
 bool Blinker::PlayerIsHere() const {
-    const framework::Player* player = runtime().Service<framework::Services>().Player();
+    const framework::Player* player = runtime().Service<framework::PlayerSlot>().Player();
     return player && glm::distance(transform().Position(), player->Position()) < kCatchDistance;
 }
 

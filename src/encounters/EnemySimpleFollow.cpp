@@ -86,7 +86,7 @@ void EnemySimpleFollow::OnTriggerEntered(engine::Collider& other) {
     } else {
         TriggerActionList->parameters.front().intValue = 0;
     }
-    framework::ActionRunner::RunAsset(TriggerActionList.get(), &gameObject());
+    runtime().Service<framework::ActionRunner>().RunAsset(TriggerActionList.get(), &gameObject());
 }
 
 }  // namespace mirewind

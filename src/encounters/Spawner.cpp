@@ -125,7 +125,8 @@ engine::RaycastHit Spawner::PositionOnTerrain(const glm::vec3& position) {
     hit.point = position;
     if (!TerrainObj)
         return hit;
-    if (auto ground = engine::PhysicsSystem::Get().Raycast(position, glm::vec3(0.0f, -1.0f, 0.0f)))
+    if (auto ground = runtime().Service<engine::PhysicsSystem>().Raycast(
+            position, glm::vec3(0.0f, -1.0f, 0.0f)))
         return *ground;
     // An empty hit would put the zombie at the world's origin; where the spawner aimed is the
     // better guess, and the scene needs fixing either way.

@@ -10,7 +10,7 @@
 #include "platform/engine/physics/Collider.h"
 #include "platform/framework/ActionRunner.h"
 #include "platform/framework/Player.h"
-#include "platform/framework/Services.h"
+#include "platform/framework/PlayerSlot.h"
 
 namespace mirewind {
 
@@ -46,7 +46,7 @@ void TeleporterKumiro::Jump() {
         return;
     }
     audioSource->Play();
-    framework::Player* player = runtime().Service<framework::Services>().Player();
+    framework::Player* player = runtime().Service<framework::PlayerSlot>().Player();
     if (!player)
         return;
     const glm::vec3 target = player->Position();
@@ -61,7 +61,7 @@ void TeleporterKumiro::OnTriggerEntered(engine::Collider& other) {
     if (!other.gameObject().CompareTag(targetTag) || !TriggerActionList)
         return;
     TriggerActionList->useParameters = true;
-    framework::ActionRunner::RunAsset(TriggerActionList.get(), &gameObject());
+    runtime().Service<framework::ActionRunner>().RunAsset(TriggerActionList.get(), &gameObject());
 }
 
 }  // namespace mirewind

@@ -13,7 +13,7 @@ MW_REGISTER(ActionDeleteInputManager) {
 }
 
 float ActionDeleteInputManager::Run() {
-    engine::World& world = engine::Runtime::Current().GetWorld();
+    engine::World& world = runtime().GetWorld();
     engine::GameObject* found = world.Find(DeleteInputManager::kInputManagerName);
     inputManager = engine::Ref<engine::GameObject>(found);
     if (found)

@@ -28,7 +28,7 @@ MW_REGISTER(LoadingStageUI) {
 
 void LoadingStageUI::OnFirstEnabled() {
     engine::Image* image = loadingMainImage.Get();
-    if (framework::SceneChanger::Get().PreviousSceneName() != kEntranceScene) {
+    if (runtime().Service<framework::SceneChanger>().PreviousSceneName() != kEntranceScene) {
         if (image)
             image->SetEnabled(false);
         return;
@@ -51,7 +51,7 @@ void LoadingStageUI::OnFirstEnabled() {
 }
 
 void LoadingStageUI::OnFrame() {
-    float p = framework::SceneChanger::Get().LoadingProgress();
+    float p = runtime().Service<framework::SceneChanger>().LoadingProgress();
     if (!std::isfinite(p))
         p = 0.0f;
     if (engine::Image* bar = progressBar.Get())

@@ -61,7 +61,7 @@ float NxActionSound::Run() {
         Log::Error(kNoKeeper);
     audioClip = LegacyAssetBundleManager::LoadFrom<engine::AudioClip>(keeper, assetName, assetPath);
     if (!audioClip) {
-        audioClip = engine::BuiltinResources::Get().Load<engine::AudioClip>(
+        audioClip = runtime().Service<engine::BuiltinResources>().Load<engine::AudioClip>(
             engine::BuiltinResources::kFallbackSound);
         Log::Info("alt audio:" + DescribeClip(audioClip));
     }

@@ -39,8 +39,8 @@ MW_REGISTER(TitleUI) {
 
 void TitleUI::OnFirstEnabled() {
     const bool japanese = runtime().GetDevice().Language() == engine::SystemLanguage::Japanese;
-    framework::Languages::Get().SetLanguage(japanese ? framework::Languages::kJapanese
-                                                     : framework::Languages::kEnglish);
+    runtime().Service<framework::Languages>().SetLanguage(
+        japanese ? framework::Languages::kJapanese : framework::Languages::kEnglish);
     SetShown(logoJa, japanese);
     SetShown(logoEn, !japanese);
 }

@@ -34,7 +34,7 @@ void ActionCameraCrossfadeForFirstPerson::AssignValues(
     if (object && !camera)
         engine::Log::Warning("Crossfade 1stPerson: {} has no game camera", object->Path());
     if (returnToLast) {
-        framework::MainCamera* main = framework::MainCamera::Get();
+        framework::MainCamera* main = framework::MainCamera::Find(runtime().GetWorld());
         camera = main ? main->LastGameplayCamera() : nullptr;
     }
     camera_ = engine::Ref<framework::GameCamera>(camera);
@@ -49,9 +49,7 @@ void ActionCameraCrossfadeForFirstPerson::Prepare(framework::GameCamera& camera)
 }
 
 void ActionCameraCrossfadeForFirstPerson::SwitchWeaponCamera() const {
-    auto* runtime = engine::Runtime::CurrentOrNull();
-    engine::GameObject* weapon =
-        runtime ? runtime->GetWorld().FindWithTag(kWeaponCameraTag) : nullptr;
+    engine::GameObject* weapon = runtime().GetWorld().FindWithTag(kWeaponCameraTag);
     if (!weapon)
         return;
     if (auto* camera = weapon->GetComponent<engine::Camera>())
@@ -66,7 +64,7 @@ float ActionCameraCrossfadeForFirstPerson::Run() {
     isRunning = true;
 
     framework::GameCamera* camera = camera_.Get();
-    framework::MainCamera* main = framework::MainCamera::Get();
+    framework::MainCamera* main = framework::MainCamera::Find(runtime().GetWorld());
     if (!main) {
         engine::Log::Warning("Crossfade 1stPerson: no main camera (an object tagged \"{}\")",
                              framework::MainCamera::kTag);
@@ -91,7 +89,7 @@ float ActionCameraCrossfadeForFirstPerson::Run() {
 void ActionCameraCrossfadeForFirstPerson::Skip() {
     isRunning = false;
     framework::GameCamera* camera = camera_.Get();
-    framework::MainCamera* main = framework::MainCamera::Get();
+    framework::MainCamera* main = framework::MainCamera::Find(runtime().GetWorld());
     if (!main || !camera || main->AttachedCamera() == camera)
         return;
     Prepare(*camera);

@@ -8,7 +8,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/framework/Player.h"
-#include "platform/framework/Services.h"
+#include "platform/framework/PlayerSlot.h"
 #include "platform/touch/TouchButton.h"
 #include "platform/touch/TouchJoystick.h"
 #include "player/PerkManager.h"
@@ -90,8 +90,7 @@ void ShowControl(engine::World& world, engine::GameObject& canvas, const char* n
 }  // namespace
 
 float ActionSwitchJoystickController::Run() {
-    engine::Runtime& runtime = engine::Runtime::Current();
-    engine::World& world = runtime.GetWorld();
+    engine::World& world = runtime().GetWorld();
     engine::GameObject* third = world.Find(kCameraThird);
     if (!third || !world.Find(kCameraFirst))
         return 0.0f;
@@ -99,7 +98,7 @@ float ActionSwitchJoystickController::Run() {
     if (auto* hud = world.FindComponent<GameTimeUI>())
         hud->OnSwitchPlayer(isFirstperson);
 
-    if (framework::Player* player = framework::Services::Get().Player()) {
+    if (framework::Player* player = runtime().Service<framework::PlayerSlot>().Player()) {
         if (auto* perks = player->GetComponent<PerkManager>()) {
             if (isFirstperson)
                 perks->OnSwitchPlayerToFirst();

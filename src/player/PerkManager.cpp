@@ -7,8 +7,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 #include "platform/framework/Player.h"
-#include "platform/framework/Services.h"
+#include "platform/framework/PlayerSlot.h"
 
 namespace mirewind {
 
@@ -65,7 +66,7 @@ void PerkManager::OnSwitchPlayerToThird() {
 
 void PerkManager::OnSwitchPlayerToFirst() {
     const int speedLevel = ACUtil::GetGlobalInt(ACUtil::GVAR_LV_SPEED);
-    if (framework::Player* player = framework::Services::Get().Player())
+    if (framework::Player* player = runtime().Service<framework::PlayerSlot>().Player())
         player->walkSpeedScale = WalkSpeedScaleForLevel(speedLevel);
     else
         Log::Warning("PerkManager: there is no current player; the speed level is not applied");

@@ -15,7 +15,7 @@
 #include "platform/engine/render/ScreenDraws.h"
 #include "platform/framework/InputFunctions.h"
 #include "platform/framework/Player.h"
-#include "platform/framework/Services.h"
+#include "platform/framework/PlayerSlot.h"
 
 namespace mirewind {
 
@@ -105,7 +105,7 @@ void WeaponController::OnFirstEnabled() {
     }
     aiming = false;
     bullets = kSpareAtStart;
-    if (auto* player = framework::Services::Get().Player()) {
+    if (auto* player = runtime().Service<framework::PlayerSlot>().Player()) {
         defaultWalkSpeed = player->walkSpeedScale;
         defaultRunSpeed = player->runSpeedScale;
     }
@@ -115,7 +115,7 @@ void WeaponController::OnFrame() {
     // While play is frozen the trigger, the reload and the sights take no input.
     if (!ItemActive() || wallHit || runtime().GetTime().IsFrozen())
         return;
-    auto& input = framework::InputFunctions::Get();
+    auto& input = runtime().Service<framework::InputFunctions>();
     if (selected) {
         if (input.GetButtonDown("Action")) {
             switch (currentMode) {
@@ -187,7 +187,7 @@ void WeaponController::MoveItemToward(const glm::vec3& target) {
 void WeaponController::Zoom(float dt) {
     engine::Camera* cam = mainCamera.Get();
     engine::Camera* gunCam = wepCamera.Get();
-    framework::Player* player = framework::Services::Get().Player();
+    framework::Player* player = runtime().Service<framework::PlayerSlot>().Player();
     if (!aiming) {
         if (cam)
             cam->fieldOfView = Interpolate(cam->fieldOfView, camFOV, dt * 3.0f);
@@ -223,7 +223,7 @@ void WeaponController::OnFixedStep() {
 
 void WeaponController::OnInterface() {
     if (selected && scopeTexture && inScope)
-        engine::ScreenDraws::Get().DrawFullScreen(scopeTexture);
+        runtime().Service<engine::ScreenDraws>().DrawFullScreen(scopeTexture);
 }
 
 void WeaponController::FireSemi() {
@@ -312,8 +312,8 @@ bool WeaponController::CastShot(bool logHit) {
         return false;
     }
     const glm::vec3 direction = cam->RayDirection();
-    auto found =
-        engine::PhysicsSystem::Get().Raycast(cam->RayOrigin(), direction, range, layerMask);
+    auto found = runtime().Service<engine::PhysicsSystem>().Raycast(cam->RayOrigin(), direction,
+                                                                    range, layerMask);
     if (!found)
         return false;
     hit = *found;

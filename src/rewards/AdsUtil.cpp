@@ -105,19 +105,21 @@ void LoadRewardedVideo(std::string_view unitKey) {
     // even by the loading screen's game-over request.
     if (!AdsUtil::IsNotGDPR())
         return;
-    ads::RequestAds::Get().RewardedVideo().LoadAd(AdsUtil::CreateAdRequest(), Identifier(unitKey));
+    engine::Runtime::Current().Service<ads::RequestAds>().Network().RewardedVideo().LoadAd(
+        AdsUtil::CreateAdRequest(), Identifier(unitKey));
 }
 
 }  // namespace
 
 void AdsUtil::Initialize() {
-    ads::VideoAdNetwork& video = ads::VideoAds::Get();
+    ads::VideoAdNetwork& video = engine::Runtime::Current().Service<ads::VideoAds>().Network();
     if (video.IsSupported())
         video.Initialize(Identifier("ads.gameId"), false);
     if (!IsNotGDPR())
         return;
 
-    ads::AdRequestNetwork& network = ads::RequestAds::Get();
+    ads::AdRequestNetwork& network =
+        engine::Runtime::Current().Service<ads::RequestAds>().Network();
     network.Initialize(Identifier("ads.applicationId"));
     // Listening before the first load: the network reports on its own thread and could
     // otherwise report before anyone listens.
@@ -159,17 +161,22 @@ void AdsUtil::RequestRewardedVideoGameOver() {
 }
 
 bool AdsUtil::AnyAdsReady() {
-    if (ads::VideoAds::Get().IsReady())
+    if (engine::Runtime::Current().Service<ads::VideoAds>().Network().IsReady())
         return true;
-    return ads::RequestAds::Get().RewardedVideo().IsLoaded();
+    return engine::Runtime::Current()
+        .Service<ads::RequestAds>()
+        .Network()
+        .RewardedVideo()
+        .IsLoaded();
 }
 
 bool AdsUtil::UseRequestNetwork() {
-    if (!ads::VideoAds::Get().IsReady()) {
+    if (!engine::Runtime::Current().Service<ads::VideoAds>().Network().IsReady()) {
         Log::Info("video ad network not ready: ad-request network selected");
         return true;
     }
-    const bool requestLoaded = ads::RequestAds::Get().RewardedVideo().IsLoaded();
+    const bool requestLoaded =
+        engine::Runtime::Current().Service<ads::RequestAds>().Network().RewardedVideo().IsLoaded();
     if (requestLoaded) {
         if (engine::Runtime::Current().GetRandom().Range(0, 2) == 0) {
             Log::Info("ad-request network selected");
@@ -197,7 +204,9 @@ void AdsUtil::RequestInterstitial() {
         std::lock_guard lock(held->mutex);
         if (held->ad)
             held->ad->Destroy();
-        held->ad = ads::RequestAds::Get().CreateInterstitial(unit);
+        held->ad =
+            engine::Runtime::Current().Service<ads::RequestAds>().Network().CreateInterstitial(
+                unit);
         fresh = held->ad;
     }
     // Weakly: the held ad keeps its listeners, which must not keep the holder.
@@ -211,11 +220,13 @@ void AdsUtil::RequestInterstitial() {
 }
 
 void AdsUtil::ShowVideoAdTreasure(ads::ShowOptions options) {
-    ads::VideoAds::Get().Show(std::string(kTreasurePlacement), std::move(options));
+    engine::Runtime::Current().Service<ads::VideoAds>().Network().Show(
+        std::string(kTreasurePlacement), std::move(options));
 }
 
 void AdsUtil::ShowVideoAdGameOver(ads::ShowOptions options) {
-    ads::VideoAds::Get().Show(std::string(kGameOverPlacement), std::move(options));
+    engine::Runtime::Current().Service<ads::VideoAds>().Network().Show(
+        std::string(kGameOverPlacement), std::move(options));
 }
 
 void AdsUtil::LogVideoResult(ads::ShowResult result) {

@@ -4,7 +4,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/framework/Player.h"
-#include "platform/framework/Services.h"
+#include "platform/framework/PlayerSlot.h"
 
 namespace mirewind {
 
@@ -29,7 +29,7 @@ void ItemGenerator::onInitializeItems() {
                              gameObject().Path());
         return;
     }
-    framework::Player* player = framework::Services::Get().Player();
+    framework::Player* player = runtime().Service<framework::PlayerSlot>().Player();
     if (!player) {
         engine::Log::Warning("{} {}: no player to scatter items around", Type().Name(),
                              gameObject().Path());

@@ -1,6 +1,7 @@
 #include "rewards/LockerDoor.h"
 
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 #include "platform/framework/ActionRunner.h"
 
 namespace mirewind {
@@ -13,7 +14,7 @@ MW_REGISTER(LockerDoor) {
 
 void LockerDoor::DoOpen() {
     if (assetList)
-        framework::ActionRunner::RunAsset(assetList.get(), &gameObject());
+        runtime().Service<framework::ActionRunner>().RunAsset(assetList.get(), &gameObject());
 }
 
 }  // namespace mirewind

@@ -93,10 +93,10 @@ void MoveableDoor::Announce(const std::string& text) {
             "found-item list \"{}\" has no text parameter first; it runs "
             "without the text \"{}\"",
             assetList->name, text);
-        framework::ActionRunner::Get().Run(*assetList);
+        runtime().Service<framework::ActionRunner>().Run(*assetList);
         return;
     }
-    framework::ActionRunner::Get().Run(
+    runtime().Service<framework::ActionRunner>().Run(
         *assetList, {framework::ActionParameter::OfString(text, declared.front().EffectiveId(0))});
 }
 

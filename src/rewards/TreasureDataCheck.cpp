@@ -99,7 +99,7 @@ std::optional<std::int64_t> ParseMillis(const std::string& text) {
 }  // namespace
 
 void TreasureDataCheck::OnFirstEnabled() {
-    framework::Menu* menu = framework::Menus::Get().Find(kPrizeMenu);
+    framework::Menu* menu = runtime().Service<framework::Menus>().Find(kPrizeMenu);
     engine::Canvas* canvas = menu ? menu->GetCanvas() : nullptr;
     dataCanvas =
         engine::Ref<DataCanvas>(canvas ? canvas->gameObject().GetComponent<DataCanvas>() : nullptr);
@@ -216,7 +216,7 @@ void TreasureDataCheck::PlayRewardedVideo(UserReward reward) {
         return;
     }
     ListenToRequestNetwork();
-    ads::RequestAds::Get().RewardedVideo().Show();
+    runtime().Service<ads::RequestAds>().Network().RewardedVideo().Show();
 }
 
 void TreasureDataCheck::ShowOnVideoNetwork() {
@@ -232,7 +232,7 @@ void TreasureDataCheck::ShowOnVideoNetwork() {
 }
 
 void TreasureDataCheck::ListenToRequestNetwork() {
-    ads::RewardedVideoAd& video = ads::RequestAds::Get().RewardedVideo();
+    ads::RewardedVideoAd& video = runtime().Service<ads::RequestAds>().Network().RewardedVideo();
     video.onAdRewarded.Listen(this, [rewarded = requestNetworkRewarded](const ads::Reward& r) {
         NoteReward(*rewarded, r);
     });
@@ -295,7 +295,8 @@ void TreasureDataCheck::CheckAnyAdsReady() {
 }
 
 void TreasureDataCheck::CheckVideoAdReady() {
-    ACUtil::SetLocalBool(ACUtil::STAGE_VAR_VIDEO_ADS_READY, ads::VideoAds::Get().IsReady());
+    ACUtil::SetLocalBool(ACUtil::STAGE_VAR_VIDEO_ADS_READY,
+                         runtime().Service<ads::VideoAds>().Network().IsReady());
 }
 
 void TreasureDataCheck::CheckRemainingMinute() {
@@ -326,13 +327,14 @@ void TreasureDataCheck::StoreLastPlayTimeMillis() {
 }
 
 std::int64_t TreasureDataCheck::CurrentTimeMillis() const {
-    const auto sinceEpoch = UtcClock::Get().Now() - Jan1st1970;
+    const auto sinceEpoch = runtime().Service<UtcClock>().Now() - Jan1st1970;
     return std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count();
 }
 
 void TreasureDataCheck::Print() {
-    Log::Info("Run button down: {}",
-              touch::TouchControls::Get().GetButtonDown(kRunButton) ? "True" : "False");
+    Log::Info(
+        "Run button down: {}",
+        runtime().Service<touch::TouchControls>().GetButtonDown(kRunButton) ? "True" : "False");
 }
 
 }  // namespace mirewind

@@ -4,10 +4,6 @@
 
 namespace mirewind {
 
-UtcClock& UtcClock::Get() {
-    return engine::Runtime::Current().Service<UtcClock>();
-}
-
 UtcClock::TimePoint UtcClock::Now() const {
     return fixed_ ? *fixed_ : std::chrono::system_clock::now();
 }

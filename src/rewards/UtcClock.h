@@ -12,9 +12,6 @@ class UtcClock {
   public:
     using TimePoint = std::chrono::system_clock::time_point;
 
-    // The clock of Runtime::Current().
-    static UtcClock& Get();
-
     TimePoint Now() const;
     // From now on Now answers `moment` until it is moved or the system clock is back.
     void Fix(TimePoint moment) { fixed_ = moment; }

@@ -95,13 +95,13 @@ void ShopUI::CloseScene() {
         Log::Warning("ShopUI \"{}\": no action list to close the shop with", gameObject().Path());
         return;
     }
-    framework::ActionRunner::Get().Run(*actionList);
+    runtime().Service<framework::ActionRunner>().Run(*actionList);
 }
 
 void ShopUI::CheatCoin() {}
 
 void ShopUI::ShowRewardedAd() {
-    ads::VideoAdNetwork& network = ads::VideoAds::Get();
+    ads::VideoAdNetwork& network = runtime().Service<ads::VideoAds>().Network();
     if (!network.IsReady(kRewardedPlacement))
         return;
     network.Show(kRewardedPlacement, ads::ShowOptions{&ShopUI::HandleShowResult});

@@ -47,7 +47,7 @@ void GameTimeManager::OnEnabled() {
 }
 
 void GameTimeManager::OnFrame() {
-    if (framework::StateHandler::Get().IsInGameplay())
+    if (runtime().Service<framework::StateHandler>().IsInGameplay())
         DrawTimer();
 }
 

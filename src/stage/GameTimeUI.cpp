@@ -12,8 +12,8 @@
 #include "platform/engine/Runtime.h"
 #include "platform/framework/ActionParameter.h"
 #include "platform/framework/Player.h"
+#include "platform/framework/PlayerSlot.h"
 #include "platform/framework/SceneChanger.h"
-#include "platform/framework/Services.h"
 #include "rewards/AdsUtil.h"
 
 namespace mirewind {
@@ -110,7 +110,7 @@ void GameTimeUI::OnFirstEnabled() {
 }
 
 void GameTimeUI::StartAtEntrance() {
-    if (framework::Services::Get().SceneChanger().PreviousSceneName() == kStageScene)
+    if (runtime().Service<framework::SceneChanger>().PreviousSceneName() == kStageScene)
         AdsUtil::RequestInterstitial();
     InitBaseLife();
     // Extra lives won here wait in the global for the next stage; coming back to the entrance
@@ -211,7 +211,7 @@ void GameTimeUI::OnSwitchPlayer(bool isFirstperson) {
     SetShown(staminaValue, !isFirstperson);
     if (isFirstperson)
         return;
-    framework::Player* player = framework::Services::Get().Player();
+    framework::Player* player = runtime().Service<framework::PlayerSlot>().Player();
     controller::RunAbility* run = player ? player->GetComponent<controller::RunAbility>() : nullptr;
     if (!run) {
         Log::Warning(

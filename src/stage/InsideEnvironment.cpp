@@ -2,6 +2,7 @@
 
 #include "platform/engine/Color.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 #include "platform/engine/render/RenderSettings.h"
 
 namespace mirewind {
@@ -17,8 +18,8 @@ engine::Color Grey(float value) {
     return engine::Color{value, value, value, 1.0f};
 }
 
-void Apply(float sky, float equator, float ground) {
-    auto& settings = engine::RenderSettings::Get();
+void Apply(engine::Runtime& runtime, float sky, float equator, float ground) {
+    auto& settings = runtime.Service<engine::RenderSettings>();
     settings.fog = true;
     settings.ambientMode = engine::AmbientMode::Trilight;
     settings.ambientSkyColor = Grey(sky);
@@ -29,11 +30,11 @@ void Apply(float sky, float equator, float ground) {
 }  // namespace
 
 void InsideEnvironment::EnterInside() {
-    Apply(kInsideSky, kInsideEquator, kInsideGround);
+    Apply(runtime(), kInsideSky, kInsideEquator, kInsideGround);
 }
 
 void InsideEnvironment::EnterOutSide() {
-    Apply(kOutsideSky, kOutsideEquator, kOutsideGround);
+    Apply(runtime(), kOutsideSky, kOutsideEquator, kOutsideGround);
 }
 
 }  // namespace mirewind

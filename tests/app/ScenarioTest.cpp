@@ -60,7 +60,7 @@ class ScenarioProbe : public engine::Component {
     void Warn() { engine::Log::Warning("probe warned"); }
     void Throw() { throw std::runtime_error("probe broke"); }
     void ReadLanguage() { label = engine::Device::LanguageName(runtime().GetDevice().Language()); }
-    void CopyScore() { count = framework::Variables::Get().GetGlobalInt(1); }
+    void CopyScore() { count = runtime().Service<framework::Variables>().GetGlobalInt(1); }
     void GoToHall() { runtime().Scenes().LoadScene("Hall"); }
     void Mark() { std::ofstream(MarkFile()) << "left by a scenario"; }
     void CheckMark() {
@@ -115,7 +115,7 @@ class ScenarioProbeStep : public framework::Action {
             return wait;
         }
         isRunning = false;
-        auto& variables = framework::Variables::Get();
+        auto& variables = runtime().Service<framework::Variables>();
         variables.SetGlobalInt(1, variables.GetGlobalInt(1) + 1);
         engine::Log::Info("probe step on {}", target_ ? target_->Name() : "nothing");
         return 0.0f;

@@ -78,13 +78,13 @@ TEST_F(SoakTest, FiftySessionsOfTwoStagesEndCleanlyAndLeaveWholeRecords) {
             engine::Runtime runtime(GameSettings(data.Path()));
             PlayerData::Create();
             ASSERT_NE(PlayerData::instance(), nullptr);
-            auto& saves = framework::SaveSystem::Get();
+            auto& saves = runtime.Service<framework::SaveSystem>();
             for (int slot = 0; slot < 4; ++slot) {
                 if (saves.HasSave(slot)) {
                     EXPECT_TRUE(saves.LoadGame(slot)) << "slot " << slot;
                 }
             }
-            auto& variables = framework::Variables::Get();
+            auto& variables = runtime.Service<framework::Variables>();
             for (int id : kNonNegativeGlobals)
                 EXPECT_GE(variables.GetGlobalInt(id), 0) << "global " << id;
         }

@@ -56,7 +56,7 @@ class ACUtilTest : public ::testing::Test {
         engine::Settings s;
         s.Set("store.path", (dir_ / "prefs.sqlite").string());
         rt_ = std::make_unique<engine::Runtime>(s);
-        auto& vars = framework::Variables::Get();
+        auto& vars = rt_->Service<framework::Variables>();
         for (int id : {ACUtil::GVAR_INVENTORY_PREMIUM, ACUtil::GVAR_INVENTORY_AMMO,
                        ACUtil::GVAR_INVENTORY_COIN, ACUtil::GVAR_PRIZE_LV_MAGAZINE})
             vars.DeclareGlobal(id, "", VariableType::Integer);
@@ -123,7 +123,7 @@ TEST_F(ACUtilTest, CoinPremiumAndAmmoChangeOnlyTheirGameVariables) {
 
 TEST_F(ACUtilTest, EveryGlobalReadRefreshesAndEveryWritePushesItsLink) {
     auto link = std::make_shared<OptionsLink>();
-    framework::Variables::Get().Link(ACUtil::GVAR_INVENTORY_COIN, link);
+    rt_->Service<framework::Variables>().Link(ACUtil::GVAR_INVENTORY_COIN, link);
     link->stored = 40;
     EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN), 40);
     ACUtil::IncreaseCoin(5);
@@ -145,7 +145,8 @@ TEST_F(ACUtilTest, AGlobalThatIsNotDefinedReadsAsNothingAndTakesNoWrite) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "global variable 33"));
     ACUtil::SetGlobalInt(14, 9);
     ACUtil::IncreaseGlobalVar(14, 1);
-    EXPECT_EQ(framework::Variables::Get().FindGlobal(14), nullptr) << "writes define nothing";
+    EXPECT_EQ(rt_->Service<framework::Variables>().FindGlobal(14), nullptr)
+        << "writes define nothing";
     EXPECT_EQ(ACUtil::GetGlobalInt(14), 0);
 }
 

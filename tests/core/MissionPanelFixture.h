@@ -90,7 +90,7 @@ class MissionPanelTest : public ::testing::Test {
     MissionUI& Panel() {
         return *World().Find("Canvas")->FindChild("Panel")->GetComponent<MissionUI>();
     }
-    ads::SandboxVideoAdNetwork& Ads() { return *ads::VideoAds::Sandbox(); }
+    ads::SandboxVideoAdNetwork& Ads() { return *rt->Service<ads::VideoAds>().Sandbox(); }
 
     engine::GameObject* Row(const std::string& name) { return Place().FindChild(name); }
     std::string TextOf(const std::string& path) {

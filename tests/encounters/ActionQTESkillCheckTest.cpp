@@ -83,7 +83,7 @@ class ActionQTESkillCheckTest : public test::SkillCheckTest {
         world.Find("Won")->GetComponent<engine::Text>()->SetText("");
         world.Find("Reached")->GetComponent<engine::Text>()->SetText("");
     }
-    bool MenuOn() { return framework::Menus::Get().Find(kMenu)->IsOn(); }
+    bool MenuOn() { return rt.Service<framework::Menus>().Find(kMenu)->IsOn(); }
     std::string Text(const char* object) {
         return world.Find(object)->GetComponent<engine::Text>()->text;
     }
@@ -93,7 +93,7 @@ class ActionQTESkillCheckTest : public test::SkillCheckTest {
             return "running";
         return Text("Won") == "yes" ? "won" : "lost";
     }
-    framework::QuickTimeEvents& events = framework::QuickTimeEvents::Get();
+    framework::QuickTimeEvents& events = rt.Service<framework::QuickTimeEvents>();
 };
 
 TEST_F(ActionQTESkillCheckTest, IsACustomCheckStepWithItsTitle) {
@@ -158,7 +158,7 @@ TEST_F(ActionQTESkillCheckTest, TheEventsOwnInputCanDifferFromTheBars) {
     rt.Run(3);
     EXPECT_EQ(Branch(), "running") << "the event waits for its own key";
     EXPECT_TRUE(MenuOn());
-    engine::Keyboard::Get().Press("a");
+    rt.Service<engine::Keyboard>().Press("a");
     rt.Run(2);
     EXPECT_EQ(Branch(), "won");
 }
@@ -190,7 +190,7 @@ TEST_F(ActionQTESkillCheckTest, WithoutInputOrTimeTheStepEndsAtOnceAndFollowsThe
         for (SkillCheckResult last : {SkillCheckResult::WIN, SkillCheckResult::LOSE}) {
             ClearTexts();
             SkillCheckEventUI::skillCheckResult() = last;
-            framework::FrameworkSettings::Get().SetInputMethod(row.method);
+            rt.Service<framework::FrameworkSettings>().SetInputMethod(row.method);
             Step().qteType = row.type;
             Step().inputName = row.input;
             Step().duration = row.seconds;
@@ -221,7 +221,8 @@ TEST_F(ActionQTESkillCheckTest, AMenuNameThatNamesNoMenuRunsTheEventAlone) {
 }
 
 TEST_F(ActionQTESkillCheckTest, ParametersReplaceTheMenuTheInputAndTheTime) {
-    framework::FrameworkSettings::Get().SetInputMethod(framework::InputMethod::MouseAndKeyboard);
+    rt.Service<framework::FrameworkSettings>().SetInputMethod(
+        framework::InputMethod::MouseAndKeyboard);
     RunWith({framework::ActionParameter::OfString("SkillCheck", 0),
              framework::ActionParameter::OfString("return", 1),
              framework::ActionParameter::OfFloat(0.375f, 2)});
@@ -229,7 +230,7 @@ TEST_F(ActionQTESkillCheckTest, ParametersReplaceTheMenuTheInputAndTheTime) {
     EXPECT_FLOAT_EQ(events.GetRemainingTimeFactor(), 1.0f);
     rt.Step();
     EXPECT_FLOAT_EQ(events.GetRemainingTimeFactor(), 2.0f / 3.0f);
-    engine::Keyboard::Get().Press("return");
+    rt.Service<engine::Keyboard>().Press("return");
     rt.Run(2);
     EXPECT_EQ(events.GetState(), QTEState::Win);
     EXPECT_EQ(Branch(), "lost") << "the bar was never stopped";

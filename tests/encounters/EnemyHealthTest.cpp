@@ -135,7 +135,7 @@ class EnemyHealthTest : public engine::test::EngineTest {
     // Shoots along the ground line at the zombie's head, the way the gun does: a ray, then the
     // damage sent upwards from whatever collider it met. Answers the object hit.
     engine::GameObject* ShootHead(int damage) {
-        auto hit = engine::PhysicsSystem::Get().Raycast({0, 2.3f, 0}, {0, 0, 1}, 50.0f);
+        auto hit = rt.Service<engine::PhysicsSystem>().Raycast({0, 2.3f, 0}, {0, 0, 1}, 50.0f);
         if (!hit || !hit->gameObject())
             return nullptr;
         hit->gameObject()->SendMessageUpwards("ApplyDamage", damage);
@@ -226,14 +226,14 @@ TEST_F(EnemyHealthTest, HitsOnADyingZombieChangeNothing) {
 // body collider is off a ray along the body line passes where the zombie stood.
 TEST_F(EnemyHealthTest, ShotsReachTheHealthFromAChildColliderAndTheDeadBodyStopsRays) {
     Load();
-    auto body = engine::PhysicsSystem::Get().Raycast({0, 1, 0}, {0, 0, 1}, 50.0f);
+    auto body = rt.Service<engine::PhysicsSystem>().Raycast({0, 1, 0}, {0, 0, 1}, 50.0f);
     ASSERT_TRUE(body);
     EXPECT_EQ(body->gameObject(), world.Find("Zombie"));
     ShootHead(40);
     EXPECT_EQ(Health().currentHealth, 60);
     ShootHead(60);
     ASSERT_TRUE(Health().IsDead());
-    EXPECT_FALSE(engine::PhysicsSystem::Get().Raycast({0, 1, 0}, {0, 0, 1}, 50.0f));
+    EXPECT_FALSE(rt.Service<engine::PhysicsSystem>().Raycast({0, 1, 0}, {0, 0, 1}, 50.0f));
 }
 
 TEST_F(EnemyHealthTest, HitsPauseTheCharacterHalfASecondAndFreeItAtTwiceItsPace) {

@@ -193,7 +193,7 @@ TEST_F(EnemySimpleFollowTest, ACutsceneFreezesEveryZombieAndTheyGoOnAtTheirOwnPa
     const glm::vec3 firstAt = At(first);
     const glm::vec3 secondAt = At(second);
     for (int frame = 0; frame < 6; ++frame) {
-        ASSERT_TRUE(framework::StateHandler::Get().IsInCutscene());
+        ASSERT_TRUE(rt.Service<framework::StateHandler>().IsInCutscene());
         for (EnemySimpleFollow* zombie : {&first, &second}) {
             EXPECT_EQ(Speed(*zombie), 0.0f);
             EXPECT_EQ(Agent(*zombie).speed, 0.0f);
@@ -204,7 +204,7 @@ TEST_F(EnemySimpleFollowTest, ACutsceneFreezesEveryZombieAndTheyGoOnAtTheirOwnPa
     EXPECT_LT(glm::distance(secondAt, At(second)), 1e-5f);
 
     rt.Run(3);
-    ASSERT_FALSE(framework::StateHandler::Get().IsInCutscene());
+    ASSERT_FALSE(rt.Service<framework::StateHandler>().IsInCutscene());
     EXPECT_FLOAT_EQ(Speed(first), 1.9f);
     EXPECT_FLOAT_EQ(Speed(second), 2.1f);
     EXPECT_EQ(Agent(first).speed, EnemySimpleFollow::kAgentSpeed);

@@ -27,7 +27,7 @@ class QuickTimeEventUITest : public engine::test::EngineTest {
 TEST_F(QuickTimeEventUITest, TheCircleShowsTheTimeLeftAndIsEmptyWhenNoEventRuns) {
     rt.Step();
     EXPECT_EQ(Fill(), 0.0f);
-    framework::QuickTimeEvents& events = framework::QuickTimeEvents::Get();
+    framework::QuickTimeEvents& events = rt.Service<framework::QuickTimeEvents>();
     events.StartSinglePress("space", 0.5f, nullptr, false);
     // Each frame shows the time left after that frame, the same value the event reports.
     for (float shown : {0.75f, 0.5f, 0.25f}) {
@@ -43,9 +43,9 @@ TEST_F(QuickTimeEventUITest, TheCircleShowsTheTimeLeftAndIsEmptyWhenNoEventRuns)
     events.StartSinglePress("space", 0.5f, nullptr, false);
     rt.Step();
     EXPECT_FLOAT_EQ(Fill(), 0.75f);
-    engine::Keyboard::Get().Press("space");
+    rt.Service<engine::Keyboard>().Press("space");
     rt.Step();
-    engine::Keyboard::Get().Release("space");
+    rt.Service<engine::Keyboard>().Release("space");
     EXPECT_EQ(events.GetState(), framework::QTEState::Win);
     EXPECT_EQ(Fill(), 0.0f) << "a won event empties the circle on the frame it is won";
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u) << "a circle left unset draws nothing";

@@ -26,7 +26,7 @@ class SkillCheckEventUITest : public test::SkillCheckTest {
         }));
     }
     bool Shown(const char* part) { return Part(part).ActiveSelf(); }
-    void TurnOff() { framework::Menus::Get().TurnOff(kMenu); }
+    void TurnOff() { rt.Service<framework::Menus>().TurnOff(kMenu); }
 };
 
 TEST_F(SkillCheckEventUITest, AStopWinsExactlyInsideTheWindowFromItsStartExcludedToItsEndIncluded) {
@@ -213,7 +213,7 @@ TEST_F(SkillCheckEventUITest, TheWindowIsDrawnOnBothBarsAndItsEndsAreWrittenWith
 TEST_F(SkillCheckEventUITest, TheDrawnWindowStaysBetweenHalfAndNineTenthsOfTheBar) {
     Check().range = 0.1f;
     for (int i = 0; i < 200; ++i) {
-        framework::Menus::Get().TurnOn(kMenu);
+        rt.Service<framework::Menus>().TurnOn(kMenu);
         ASSERT_GE(Check().Min(), 0.5f);
         ASSERT_LE(Check().Min(), 0.8f);
         TurnOff();
@@ -223,7 +223,7 @@ TEST_F(SkillCheckEventUITest, TheDrawnWindowStaysBetweenHalfAndNineTenthsOfTheBa
 
 TEST_F(SkillCheckEventUITest, ARangeBeyondTheRoomLeftIsHeldToItSoAFullBarStillFails) {
     Check().range = 0.75f;
-    framework::Menus::Get().TurnOn(kMenu);
+    rt.Service<framework::Menus>().TurnOn(kMenu);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "SkillCheckEventUI: range 0.75"));
     EXPECT_EQ(Check().Range(), 0.4f);
     EXPECT_EQ(Check().Min(), 0.5f);

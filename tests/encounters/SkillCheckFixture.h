@@ -84,7 +84,7 @@ class SkillCheckTest : public engine::test::EngineTest {
     void StartCheck(float min, float delay = 0.25f) {
         rt.GetRandom().QueueFloat(min);
         rt.GetRandom().QueueFloat(delay);
-        framework::Menus::Get().TurnOn(kMenu);
+        rt.Service<framework::Menus>().TurnOn(kMenu);
     }
     // Steps until the bar shows `progress`; false if it never does.
     bool FillTo(float progress) {
@@ -94,9 +94,9 @@ class SkillCheckTest : public engine::test::EngineTest {
     }
     // The space key, down in the next frame.
     void PressSpace() {
-        engine::Keyboard::Get().Press(SkillCheckEventUI::kKey);
+        rt.Service<engine::Keyboard>().Press(SkillCheckEventUI::kKey);
         rt.Step();
-        engine::Keyboard::Get().Release(SkillCheckEventUI::kKey);
+        rt.Service<engine::Keyboard>().Release(SkillCheckEventUI::kKey);
     }
     void PressAction() {
         auto& button = *world.Find("ActionButton")->GetComponent<touch::TouchButton>();

@@ -46,8 +46,8 @@ class LoadingStageUITest : public engine::test::EngineTest {
         content.Scene("Loading", kLoading);
         rt.GetSettings().Set("ads.units.gameOverVideo", "unit-gameover");
         rt.GetSettings().Set("ads.testDevices", nlohmann::json::array({"SIMULATOR"}));
-        framework::Variables::Get().DeclareGlobal(ACUtil::GVAR_SELECTED_STAGE_NUMBER, "",
-                                                  framework::VariableType::Integer);
+        rt.Service<framework::Variables>().DeclareGlobal(ACUtil::GVAR_SELECTED_STAGE_NUMBER, "",
+                                                         framework::VariableType::Integer);
     }
 
     // Opens the loading screen after `from`, as the game does on its way to a stage.
@@ -61,7 +61,7 @@ class LoadingStageUITest : public engine::test::EngineTest {
         picture = world.Find("Picture")->GetComponent<engine::Image>();
     }
     std::string PictureName() const { return picture->sprite ? picture->sprite->name : ""; }
-    size_t RewardedLoads() const { return ads::RequestAds::Sandbox()->Loads().size(); }
+    size_t RewardedLoads() { return rt.Service<ads::RequestAds>().Sandbox()->Loads().size(); }
 
     LoadingStageUI* screen = nullptr;
     engine::Image* picture = nullptr;
@@ -87,7 +87,7 @@ TEST_F(LoadingStageUITest, FromTheEntranceTheStagePictureFollowsTheLanguage) {
 
 TEST_F(LoadingStageUITest, ThreadedFromTheEntranceTheGameOverVideoIsRequested) {
     OpenLoadingFrom("Entrance", SystemLanguage::Japanese, 2);
-    auto* network = ads::RequestAds::Sandbox();
+    auto* network = rt.Service<ads::RequestAds>().Sandbox();
     network->Drain();
     auto loads = network->Loads();
     ASSERT_EQ(loads.size(), 1u);
@@ -119,13 +119,13 @@ TEST_F(LoadingStageUITest, TheBarAndPercentageFollowTheSceneChangersProgress) {
     EXPECT_EQ(bar.LocalScale(), glm::vec3(0.0f, 1.0f, 1.0f)) << "nothing is loading yet";
     EXPECT_EQ(text->text, "0.0%");
 
-    ASSERT_TRUE(framework::SceneChanger::Get().ChangeScene("MainStage"));
+    ASSERT_TRUE(rt.Service<framework::SceneChanger>().ChangeScene("MainStage"));
     std::vector<std::string> seen;
-    while (framework::SceneChanger::Get().IsLoading()) {
+    while (rt.Service<framework::SceneChanger>().IsLoading()) {
         rt.Step();
         if (!world.Find("Screen"))
             break;
-        const float p = framework::SceneChanger::Get().LoadingProgress();
+        const float p = rt.Service<framework::SceneChanger>().LoadingProgress();
         EXPECT_FLOAT_EQ(bar.LocalScale().x, p);
         EXPECT_EQ(bar.LocalScale().y, 1.0f);
         EXPECT_EQ(bar.LocalScale().z, 1.0f);

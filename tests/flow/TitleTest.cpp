@@ -66,7 +66,7 @@ TEST_F(TitleTest, OnlyAJapaneseDeviceGetsLanguageZeroAndTheJapaneseLogo) {
                    Case{SystemLanguage::Unknown, 1}}) {
         SCOPED_TRACE(engine::Device::LanguageName(c.device));
         LoadTitle(false, c.device);
-        EXPECT_EQ(framework::Languages::Get().CurrentLanguage(), c.language);
+        EXPECT_EQ(rt.Service<framework::Languages>().CurrentLanguage(), c.language);
         EXPECT_EQ(Active("LogoJa"), c.language == 0);
         EXPECT_EQ(Active("LogoEn"), c.language == 1);
     }
@@ -77,7 +77,7 @@ TEST_F(TitleTest, StartRunsTheStartCutsceneWhenContentIsNotDownloaded) {
     title->OnClickStart();
     EXPECT_TRUE(log.Contains(LogLevel::Info, "start"));
     EXPECT_TRUE(CutsceneOn("Start").IsRunning());
-    EXPECT_TRUE(framework::StateHandler::Get().IsInCutscene());
+    EXPECT_TRUE(rt.Service<framework::StateHandler>().IsInCutscene());
     rt.Step();
     EXPECT_EQ(rt.Scenes().ActiveSceneName(), "Title");
 }
@@ -86,7 +86,7 @@ TEST_F(TitleTest, StartWithDownloadedContentGoesToTheDownloadSceneAndNeverRunsTh
     LoadTitle(true);
     title->OnClickStart();
     EXPECT_FALSE(CutsceneOn("Start").IsRunning());
-    EXPECT_EQ(framework::ActionRunner::Get().RunningCount(), 0u);
+    EXPECT_EQ(rt.Service<framework::ActionRunner>().RunningCount(), 0u);
     rt.Step();
     EXPECT_EQ(rt.Scenes().ActiveSceneName(), "DownloadAssetBundle")
         << "loaded at the end of the frame, replacing the title";
@@ -126,7 +126,7 @@ TEST_F(TitleTest, AButtonWhoseCutsceneIsNotSetWarnsAndDoesNothing) {
     title->OnClickDelete();
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "cutScene is not set"));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "deleteCutScene is not set"));
-    EXPECT_EQ(framework::ActionRunner::Get().RunningCount(), 0u);
+    EXPECT_EQ(rt.Service<framework::ActionRunner>().RunningCount(), 0u);
     rt.Step();
     EXPECT_EQ(rt.Scenes().ActiveSceneName(), "Title");
 }

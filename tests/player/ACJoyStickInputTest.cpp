@@ -38,7 +38,7 @@ class ACJoyStickInputTest : public engine::test::EngineTest {
     touch::TouchButton& Button(const char* object) {
         return *world.Find(object)->GetComponent<touch::TouchButton>();
     }
-    framework::InputFunctions& input = framework::InputFunctions::Get();
+    framework::InputFunctions& input = rt.Service<framework::InputFunctions>();
 };
 
 TEST_F(ACJoyStickInputTest, OnceRunningTheFrameworkReadsTheTouchControls) {
@@ -73,7 +73,7 @@ TEST_F(ACJoyStickInputTest, DestroyingGivesBackOnlyTheFunctionsThatAreStillItsOw
     world.DestroyImmediate(*world.Find("Bridge"));
     EXPECT_FLOAT_EQ(input.GetAxis("Horizontal"), 0.125f) << "someone else's replacement stays";
     EXPECT_EQ(input.GetFreeAim(false), glm::vec2(0.0f));
-    engine::Keyboard::Get().Press("Action");
+    rt.Service<engine::Keyboard>().Press("Action");
     rt.Step();
     EXPECT_TRUE(input.GetButtonDown("Action")) << "back to the keyboard";
     EXPECT_TRUE(input.GetButton("Action"));
@@ -97,9 +97,9 @@ class TouchControlsCanvasTest : public engine::test::EngineTest {
             ->GetComponent<framework::Cutscene>()
             ->Interact();
     }
-    framework::InputFunctions& input = framework::InputFunctions::Get();
-    touch::TouchControls& controls = touch::TouchControls::Get();
-    engine::Keyboard& keys = engine::Keyboard::Get();
+    framework::InputFunctions& input = rt.Service<framework::InputFunctions>();
+    touch::TouchControls& controls = rt.Service<touch::TouchControls>();
+    engine::Keyboard& keys = rt.Service<engine::Keyboard>();
 };
 
 TEST_F(TouchControlsCanvasTest, TheKeyboardReachesTheFrameworkThroughTheCanvasInEitherView) {

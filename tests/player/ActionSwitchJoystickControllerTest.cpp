@@ -61,7 +61,7 @@ class ActionSwitchJoystickControllerTest : public engine::test::EngineTest {
     Shown Visible() {
         Shown shown{};
         for (size_t i = 0; i < kControls.size(); ++i)
-            shown[i] = touch::TouchControls::Get().IsControlVisible(kControls[i]);
+            shown[i] = rt.Service<touch::TouchControls>().IsControlVisible(kControls[i]);
         return shown;
     }
     framework::Player& Player() { return *world.Find("Player")->GetComponent<framework::Player>(); }
@@ -142,7 +142,7 @@ TEST_F(ActionSwitchJoystickControllerTest, AMissingButtonIsNamedAndTheOtherContr
     Switch(true);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "no control object \"Reload\""));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"Aim\" has no touch control"));
-    auto& controls = touch::TouchControls::Get();
+    auto& controls = rt.Service<touch::TouchControls>();
     EXPECT_TRUE(controls.IsControlVisible("Camera First"));
     EXPECT_FALSE(controls.IsControlVisible("Camera Third"));
     EXPECT_TRUE(controls.IsControlVisible("Action"));

@@ -476,18 +476,18 @@ TEST_F(WeaponControllerTest, SniperHidesTheGunAndDrawsTheScope) {
     auto* flash = Model().FindChild("muzzle_flash")->GetComponent<engine::Renderer>();
     Press("Aim");
     EXPECT_FALSE(Gun().InScope());
-    EXPECT_TRUE(engine::ScreenDraws::Get().ThisFrame().empty());
+    EXPECT_TRUE(rt.Service<engine::ScreenDraws>().ThisFrame().empty());
     Seconds(0.3f);
     EXPECT_TRUE(Gun().InScope());
     EXPECT_FALSE(gunModel->Enabled());
-    const auto& draws = engine::ScreenDraws::Get().ThisFrame();
+    const auto& draws = rt.Service<engine::ScreenDraws>().ThisFrame();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].sprite, "Scope");
     Press("Aim");
     EXPECT_FALSE(Gun().InScope());
     EXPECT_TRUE(gunModel->Enabled());
     EXPECT_FALSE(flash->Enabled());
-    EXPECT_TRUE(engine::ScreenDraws::Get().ThisFrame().empty());
+    EXPECT_TRUE(rt.Service<engine::ScreenDraws>().ThisFrame().empty());
 }
 
 TEST_F(WeaponControllerTest, WallHitStopsTheGunUntilFreed) {

@@ -27,7 +27,7 @@ class GunTest : public ::testing::Test {
   protected:
     GunTest() {
         rt.Loader().AddSource(content.Folder());
-        framework::InputFunctions::Get().getButtonDown = [this](std::string_view name) {
+        rt.Service<framework::InputFunctions>().getButtonDown = [this](std::string_view name) {
             return down_.count(std::string(name)) > 0;
         };
         content.Assets("GlobalVariables", R"({"type": "GlobalVariablesAsset",

@@ -32,8 +32,8 @@ class AdsUtilTest : public ::testing::Test {
     void Start(SystemLanguage language) {
         rt = std::make_unique<engine::Runtime>(settings);
         rt->GetDevice().SetLanguage(language);
-        video = ads::VideoAds::Sandbox();
-        request = ads::RequestAds::Sandbox();
+        video = rt->Service<ads::VideoAds>().Sandbox();
+        request = rt->Service<ads::RequestAds>().Sandbox();
         ASSERT_NE(video, nullptr);
         ASSERT_NE(request, nullptr);
     }

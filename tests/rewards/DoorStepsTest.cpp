@@ -40,7 +40,7 @@ TEST_F(DoorStageTest, AStepTakesItsDoorFromTheListsObjectParameter) {
     LoadStage();
     auto asset = rt.Assets().Find<framework::ActionListAsset>("OpenGiven");
     ASSERT_NE(asset, nullptr);
-    framework::ActionRunner::RunAsset(asset.get(), world.Find("OwnListDoor"));
+    rt.Service<framework::ActionRunner>().RunAsset(asset.get(), world.Find("OwnListDoor"));
     EXPECT_TRUE(DoorOn("OwnListDoor").isOpen);
     EXPECT_FALSE(DoorOn("Door").isOpen);
 }

@@ -64,8 +64,8 @@ class TreasureTest : public engine::test::EngineTest {
         ASSERT_TRUE(rt.Scenes().LoadNow(scene));
         rt.Step();
         ASSERT_NE(Treasure(), nullptr);
-        video = ads::VideoAds::Sandbox();
-        request = ads::RequestAds::Sandbox();
+        video = rt.Service<ads::VideoAds>().Sandbox();
+        request = rt.Service<ads::RequestAds>().Sandbox();
         ASSERT_NE(video, nullptr);
         ASSERT_NE(request, nullptr);
     }

@@ -22,7 +22,7 @@ class TreasureWaitTest : public test::TreasureTest {
   protected:
     TreasureWaitTest() {
         Open("Entrance");
-        UtcClock::Get().Fix(Moment(kMomentMillis));
+        rt.Service<UtcClock>().Fix(Moment(kMomentMillis));
     }
     static UtcClock::TimePoint Moment(std::int64_t millis) {
         return UtcClock::TimePoint(std::chrono::milliseconds(millis));
@@ -35,9 +35,9 @@ class TreasureWaitTest : public test::TreasureTest {
 
 TEST_F(TreasureWaitTest, TheClockReadsWholeMillisecondsSince1970) {
     EXPECT_EQ(Treasure()->CurrentTimeMillis(), kMomentMillis);
-    UtcClock::Get().Fix(UtcClock::TimePoint(std::chrono::microseconds(1'234'999)));
+    rt.Service<UtcClock>().Fix(UtcClock::TimePoint(std::chrono::microseconds(1'234'999)));
     EXPECT_EQ(Treasure()->CurrentTimeMillis(), 1234) << "the fraction is cut off";
-    UtcClock::Get().UseSystemClock();
+    rt.Service<UtcClock>().UseSystemClock();
     const std::int64_t now = Treasure()->CurrentTimeMillis();
     EXPECT_GT(now, kMomentMillis - 366LL * 24 * 3600 * 1000) << "the system clock is back";
 }
@@ -54,7 +54,7 @@ TEST_F(TreasureWaitTest, ThePlayMomentIsStoredHalfAnHourAheadAndCountedDownInWho
                    Case{29min + 1ms, 0}, Case{30min, 0}, Case{31min - 1ms, 0}, Case{31min, -1},
                    Case{40min, -10}, Case{40min + 59s, -10}, Case{24h, -1410}}) {
         SCOPED_TRACE(std::to_string(c.later.count()) + " ms later");
-        UtcClock::Get().Fix(Moment(kMomentMillis) + c.later);
+        rt.Service<UtcClock>().Fix(Moment(kMomentMillis) + c.later);
         log.Clear();
         Treasure()->CheckRemainingMinute();
         EXPECT_EQ(MinutesLeft(), c.minutes);
@@ -79,7 +79,7 @@ TEST_F(TreasureWaitTest, AStoredMomentThatIsNoNumberIsAnErrorAndLeavesTheMinutes
 
 TEST_F(TreasureWaitTest, AMomentBefore1970StillCountsDown) {
     ACUtil::SetGlobalString(ACUtil::GVAR_CAN_PLAY_TIME_MILLIS, "-60000");
-    UtcClock::Get().Fix(Moment(-180'000));
+    rt.Service<UtcClock>().Fix(Moment(-180'000));
     Treasure()->CheckRemainingMinute();
     EXPECT_EQ(MinutesLeft(), 2);
 }

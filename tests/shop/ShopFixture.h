@@ -93,7 +93,7 @@ class ShopTest : public ::testing::Test {
     std::string CounterText(const std::string& name) {
         return Object("Header/" + name).GetComponent<engine::Text>()->text;
     }
-    ads::SandboxVideoAdNetwork& Ads() { return *ads::VideoAds::Sandbox(); }
+    ads::SandboxVideoAdNetwork& Ads() { return *rt->Service<ads::VideoAds>().Sandbox(); }
     PlayerData& Record() { return *PlayerData::instance(); }
     // What the store holds, read into a fresh record as the next run of the game would.
     PlayerData& Reloaded() { return PlayerData::Create(); }

@@ -152,7 +152,7 @@ TEST_F(GameTimeManagerTest, OnlyAPenaltySetsDeadAndEnablingAgainStartsOver) {
 }
 
 TEST_F(GameTimeManagerTest, NoTimeIsLostOutsideFreePlayButAPenaltyStillApplies) {
-    auto& state = framework::StateHandler::Get();
+    auto& state = rt.Service<framework::StateHandler>();
     const struct {
         const char* name;
         void (*enter)(framework::StateHandler&);

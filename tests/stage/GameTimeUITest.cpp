@@ -434,14 +434,15 @@ TEST_F(GameTimeUITest, ComingBackFromAStageRequestsAnInterstitial) {
                    Case{engine::SystemLanguage::English, "MainStage", 0}}) {
         SCOPED_TRACE(c.from);
         rt.GetDevice().SetLanguage(c.device);
-        ads::RequestAds::Sandbox()->Drain();
-        const size_t before = ads::RequestAds::Sandbox()->Interstitials().size();
+        rt.Service<ads::RequestAds>().Sandbox()->Drain();
+        const size_t before = rt.Service<ads::RequestAds>().Sandbox()->Interstitials().size();
         ASSERT_TRUE(rt.Scenes().LoadNow(c.from));
         rt.Step();
         Open("Entrance");
-        EXPECT_EQ(ads::RequestAds::Sandbox()->Interstitials().size() - before, c.interstitials);
+        EXPECT_EQ(rt.Service<ads::RequestAds>().Sandbox()->Interstitials().size() - before,
+                  c.interstitials);
     }
-    ads::RequestAds::Sandbox()->Drain();
+    rt.Service<ads::RequestAds>().Sandbox()->Drain();
 }
 
 TEST_F(GameTimeUITest, TheStaminaGaugeShowsInThirdPersonAndFollowsTheRun) {

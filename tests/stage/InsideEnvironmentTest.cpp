@@ -31,7 +31,7 @@ TEST_F(InsideEnvironmentTest, TheLastDoorwayDecidesTheAmbientAndTheFogStaysOn) {
         {"EnterInside", 0.1f, 0.003f, 0.13f},
         {"EnterOutSide", 0.79f, 0.0f, 0.39f},
     };
-    auto& settings = engine::RenderSettings::Get();
+    auto& settings = rt.Service<engine::RenderSettings>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
         settings.fog = false;

@@ -9,18 +9,14 @@ RequestAds::RequestAds(engine::Runtime& runtime) : runtime_(runtime) {}
 
 RequestAds::~RequestAds() = default;
 
-AdRequestNetwork& RequestAds::Get() {
-    return engine::Runtime::Current().Service<RequestAds>().Network();
-}
-
-SandboxAdRequestNetwork* RequestAds::Sandbox() {
-    return dynamic_cast<SandboxAdRequestNetwork*>(&Get());
-}
-
 AdRequestNetwork& RequestAds::Network() {
     if (!network_)
         network_ = std::make_shared<SandboxAdRequestNetwork>(runtime_);
     return *network_;
+}
+
+SandboxAdRequestNetwork* RequestAds::Sandbox() {
+    return dynamic_cast<SandboxAdRequestNetwork*>(&Network());
 }
 
 void RequestAds::Replace(std::shared_ptr<AdRequestNetwork> network) {

@@ -21,13 +21,10 @@ class RequestAds {
     RequestAds(const RequestAds&) = delete;
     RequestAds& operator=(const RequestAds&) = delete;
 
-    // The network of Runtime::Current().
-    static AdRequestNetwork& Get();
-    // The network of Runtime::Current() when it is a sandbox, for scripting it; nullptr when
-    // another kind of network was put in its place.
-    static SandboxAdRequestNetwork* Sandbox();
-
     AdRequestNetwork& Network();
+    // The network when it is a sandbox, for scripting it; nullptr when another kind of
+    // network was put in its place.
+    SandboxAdRequestNetwork* Sandbox();
     // Puts `network` in place of the current one; nullptr brings back a fresh sandbox.
     void Replace(std::shared_ptr<AdRequestNetwork> network);
 

@@ -9,18 +9,14 @@ VideoAds::VideoAds(engine::Runtime& runtime) : runtime_(runtime) {}
 
 VideoAds::~VideoAds() = default;
 
-VideoAdNetwork& VideoAds::Get() {
-    return engine::Runtime::Current().Service<VideoAds>().Network();
-}
-
-SandboxVideoAdNetwork* VideoAds::Sandbox() {
-    return dynamic_cast<SandboxVideoAdNetwork*>(&Get());
-}
-
 VideoAdNetwork& VideoAds::Network() {
     if (!network_)
         network_ = std::make_shared<SandboxVideoAdNetwork>(runtime_);
     return *network_;
+}
+
+SandboxVideoAdNetwork* VideoAds::Sandbox() {
+    return dynamic_cast<SandboxVideoAdNetwork*>(&Network());
 }
 
 void VideoAds::Replace(std::shared_ptr<VideoAdNetwork> network) {

@@ -22,13 +22,10 @@ class VideoAds {
     VideoAds(const VideoAds&) = delete;
     VideoAds& operator=(const VideoAds&) = delete;
 
-    // The network of Runtime::Current().
-    static VideoAdNetwork& Get();
-    // The network of Runtime::Current() when it is a sandbox, for scripting it; nullptr when
-    // another kind of network was put in its place.
-    static SandboxVideoAdNetwork* Sandbox();
-
     VideoAdNetwork& Network();
+    // The network when it is a sandbox, for scripting it; nullptr when another kind of
+    // network was put in its place.
+    SandboxVideoAdNetwork* Sandbox();
     // Puts `network` in place of the current one; nullptr brings back a fresh sandbox. The
     // network replaced is kept to the end of the run, so that a video it is showing still
     // reports its result.

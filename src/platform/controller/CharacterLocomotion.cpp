@@ -58,7 +58,7 @@ void CharacterLocomotion::OnFrame() {
 }
 
 void CharacterLocomotion::FollowRunButton(RunAbility* run) {
-    const framework::InputFunctions& input = framework::InputFunctions::Get();
+    const framework::InputFunctions& input = runtime().Service<framework::InputFunctions>();
     const bool held = input.GetButton(kRunButton);
     if (run) {
         if (input.GetButtonDown(kRunButton))
@@ -92,7 +92,7 @@ bool CharacterLocomotion::MovementHeld() const {
 }
 
 void CharacterLocomotion::Move(const RunAbility* run) {
-    const framework::InputFunctions& input = framework::InputFunctions::Get();
+    const framework::InputFunctions& input = runtime().Service<framework::InputFunctions>();
     glm::vec2 axes(input.GetAxis(kHorizontalAxis), input.GetAxis(kVerticalAxis));
     const float deflection = glm::length(axes);
     if (deflection > 1.0f)

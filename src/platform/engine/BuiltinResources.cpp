@@ -13,10 +13,6 @@ BuiltinResources::BuiltinResources() {
     Add(std::move(fallback));
 }
 
-BuiltinResources& BuiltinResources::Get() {
-    return Runtime::Current().Service<BuiltinResources>();
-}
-
 std::shared_ptr<Asset> BuiltinResources::Load(const TypeInfo& kind, std::string_view name) const {
     auto it = assets_.find(std::make_pair(kind.Name(), std::string(name)));
     if (it == assets_.end())

@@ -23,9 +23,6 @@ class BuiltinResources {
 
     BuiltinResources();
 
-    // The resources of Runtime::Current().
-    static BuiltinResources& Get();
-
     // nullptr when there is none of that kind and name.
     std::shared_ptr<Asset> Load(const TypeInfo& kind, std::string_view name) const;
     template <typename T>

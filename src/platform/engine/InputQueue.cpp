@@ -11,10 +11,6 @@ namespace mirewind::engine {
 
 InputQueue::InputQueue(Runtime& runtime) : runtime_(runtime) {}
 
-InputQueue& InputQueue::Get() {
-    return Runtime::Current().Service<InputQueue>();
-}
-
 void InputQueue::Key(std::string_view key, bool down) {
     pending_.keys.push_back({std::string(key), down});
 }

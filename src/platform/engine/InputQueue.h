@@ -22,9 +22,6 @@ class InputQueue {
     InputQueue(const InputQueue&) = delete;
     InputQueue& operator=(const InputQueue&) = delete;
 
-    // The queue of Runtime::Current().
-    static InputQueue& Get();
-
     void Key(std::string_view key, bool down);
     void Axis(std::string_view axis, float value);
     void Touch(ObjectId control, TouchPhase phase, glm::vec2 position = glm::vec2(0.0f));

@@ -12,10 +12,6 @@ Keyboard::~Keyboard() {
     runtime_.RemoveSystem(system_);
 }
 
-Keyboard& Keyboard::Get() {
-    return Runtime::Current().Service<Keyboard>();
-}
-
 void Keyboard::Press(std::string_view key) {
     auto it = keys_.try_emplace(std::string(key)).first;
     if (it->second.touched)

@@ -18,9 +18,6 @@ class Keyboard {
     Keyboard(const Keyboard&) = delete;
     Keyboard& operator=(const Keyboard&) = delete;
 
-    // The keyboard of Runtime::Current().
-    static Keyboard& Get();
-
     // What the device (or a test) reports.
     void Press(std::string_view key);
     void Release(std::string_view key);

@@ -60,8 +60,9 @@ class Runtime {
     Runtime& operator=(const Runtime&) = delete;
 
     // The runtime current on this thread: the one inside Step or a Scope, else the newest
-    // one made on this thread that still lives. Game code with static operations (the
-    // progress record's instance, the services' Get) reaches its runtime here.
+    // one made on this thread that still lives. Only entry points with no runtime in hand
+    // reach it here (the progress record's instance, a request started by WebRequest::Get);
+    // everything else asks the runtime it has.
     static Runtime& Current();
     static Runtime* CurrentOrNull();
 

@@ -45,16 +45,18 @@ std::string Action::Describe() const {
     return title.empty() ? Type().Name() : Type().Name() + " \"" + title + "\"";
 }
 
+engine::Runtime& Action::runtime() const {
+    return runtime_ ? *runtime_ : engine::Runtime::Current();
+}
+
 engine::GameObject* Action::AssignObject(const std::vector<ActionParameter>& parameters,
                                          int parameterID, int constantID,
-                                         engine::GameObject* field) {
+                                         engine::GameObject* field) const {
     if (const ActionParameter* p = Typed(parameters, parameterID, ParameterType::GameObject))
         return p->gameObject.Get();
     if (constantID != 0) {
-        if (auto* runtime = engine::Runtime::CurrentOrNull()) {
-            if (engine::GameObject* found = runtime->Service<ConstantIds>().Find(constantID))
-                return found;
-        }
+        if (engine::GameObject* found = runtime().Service<ConstantIds>().Find(constantID))
+            return found;
         engine::Log::Warning(
             "action step: no object has the constant ID {}; the step's own "
             "object is used",

@@ -10,6 +10,10 @@
 #include "platform/framework/ActionParameter.h"
 #include "platform/framework/StepOutcome.h"
 
+namespace mirewind::engine {
+class Runtime;
+}
+
 namespace mirewind::framework {
 
 // One step of an action list. Its editor-set fields come from scene data; the runner calls
@@ -47,12 +51,16 @@ class Action : public engine::Reflected {
     // The step's registered title, else its type name: for log lines.
     std::string Describe() const;
 
+    // The run whose runner reached the step; before any runner has, the current one.
+    engine::Runtime& runtime() const;
+    void SetRuntime(engine::Runtime& runtime) { runtime_ = &runtime; }
+
     // The object a step acts on: the object parameter `parameterID` of the running list when
     // it names one, else the object registered under `constantID` when that is not 0, else
     // `field`, the editor value.
-    static engine::GameObject* AssignObject(const std::vector<ActionParameter>& parameters,
-                                            int parameterID, int constantID,
-                                            engine::GameObject* field);
+    engine::GameObject* AssignObject(const std::vector<ActionParameter>& parameters,
+                                     int parameterID, int constantID,
+                                     engine::GameObject* field) const;
     // Plain values: the parameter `parameterID` of that type when it names one, else `field`.
     static int AssignInteger(const std::vector<ActionParameter>& parameters, int parameterID,
                              int field);
@@ -62,6 +70,9 @@ class Action : public engine::Reflected {
                               bool field);
     static std::string AssignString(const std::vector<ActionParameter>& parameters, int parameterID,
                                     const std::string& field);
+
+  private:
+    engine::Runtime* runtime_ = nullptr;
 };
 
 }  // namespace mirewind::framework

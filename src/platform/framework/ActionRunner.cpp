@@ -45,10 +45,6 @@ ActionRunner::~ActionRunner() {
     runtime_.RemoveSystem(system_);
 }
 
-ActionRunner& ActionRunner::Get() {
-    return engine::Runtime::Current().Service<ActionRunner>();
-}
-
 double ActionRunner::Now() const {
     return runtime_.GetTime().GameTime();
 }
@@ -132,7 +128,7 @@ ActionRunner::RunId ActionRunner::RunAsset(const ActionListAsset* asset,
         values.push_back(
             ActionParameter::OfObject(firstParameter, asset->parameters.front().EffectiveId(0)));
     }
-    return Get().Run(*asset, values);
+    return Run(*asset, values);
 }
 
 ActionRunner::RunId ActionRunner::Start(const std::shared_ptr<ListRun>& run) {
@@ -190,6 +186,7 @@ void ActionRunner::Enter(ListRun& run, Action& step) {
     finishEarlier(run.background);
     finishEarlier(detached_);
     step.isRunning = false;
+    step.SetRuntime(runtime_);
     step.AssignValues(run.parameters);
     run.entered = true;
 }

@@ -53,9 +53,6 @@ class ActionRunner {
     ActionRunner(const ActionRunner&) = delete;
     ActionRunner& operator=(const ActionRunner&) = delete;
 
-    // The runner of Runtime::Current().
-    static ActionRunner& Get();
-
     // `values` are laid over the list's declared parameters (ActionList::ParametersForRun).
     // A cutscene that is running already is not started again: the answer is its run.
     RunId Run(Cutscene& cutscene, const std::vector<ActionParameter>& values = {});
@@ -65,7 +62,7 @@ class ActionRunner {
     RunId RunSkipped(const ActionListAsset& asset, const std::vector<ActionParameter>& values = {});
     // Runs `asset` with `firstParameter` as the value of its first parameter, which must be an
     // object parameter (else the asset runs without it, after a warning).
-    static RunId RunAsset(const ActionListAsset* asset, engine::GameObject* firstParameter);
+    RunId RunAsset(const ActionListAsset* asset, engine::GameObject* firstParameter);
 
     bool IsRunning(RunId run) const;
     bool IsRunning(const Cutscene& cutscene) const;

@@ -6,10 +6,6 @@
 
 namespace mirewind::framework {
 
-ConstantIds& ConstantIds::Get() {
-    return engine::Runtime::Current().Service<ConstantIds>();
-}
-
 engine::GameObject* ConstantIds::Find(int id) {
     if (id == 0)
         return nullptr;

@@ -20,9 +20,6 @@ class ConstantIds {
     ConstantIds(const ConstantIds&) = delete;
     ConstantIds& operator=(const ConstantIds&) = delete;
 
-    // The constant IDs of Runtime::Current().
-    static ConstantIds& Get();
-
     // nullptr for 0 or an ID no live object has.
     engine::GameObject* Find(int id);
     // An ID already held by another live object stays with it; a warning names both.

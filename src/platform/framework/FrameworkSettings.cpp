@@ -19,10 +19,6 @@ FrameworkSettings::FrameworkSettings(engine::Runtime& runtime) {
                              value->dump(), Name(inputMethod_));
 }
 
-FrameworkSettings& FrameworkSettings::Get() {
-    return engine::Runtime::Current().Service<FrameworkSettings>();
-}
-
 std::string_view FrameworkSettings::Name(InputMethod method) {
     auto i = static_cast<size_t>(method);
     const auto& names = engine::EnumNames<InputMethod>::kNames;

@@ -22,9 +22,6 @@ class FrameworkSettings {
 
     explicit FrameworkSettings(engine::Runtime& runtime);
 
-    // The settings of Runtime::Current().
-    static FrameworkSettings& Get();
-
     InputMethod GetInputMethod() const { return inputMethod_; }
     void SetInputMethod(InputMethod method) { inputMethod_ = method; }
 

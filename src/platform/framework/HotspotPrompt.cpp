@@ -8,7 +8,7 @@
 #include "platform/framework/Hotspot.h"
 #include "platform/framework/Hotspots.h"
 #include "platform/framework/Player.h"
-#include "platform/framework/Services.h"
+#include "platform/framework/PlayerSlot.h"
 #include "platform/framework/StateHandler.h"
 
 namespace mirewind::framework {
@@ -28,9 +28,8 @@ bool HotspotPrompt::Use() {
 
 void HotspotPrompt::OnFrame() {
     Hotspot* nearest = nullptr;
-    auto& services = Services::Get();
-    if (services.State().IsInGameplay()) {
-        if (Player* player = services.Player())
+    if (runtime().Service<StateHandler>().IsInGameplay()) {
+        if (Player* player = runtime().Service<PlayerSlot>().Player())
             nearest = runtime().Service<Hotspots>().NearestInReach(player->Position());
     }
     Offer(nearest);

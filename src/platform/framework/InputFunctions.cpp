@@ -51,10 +51,6 @@ void InputFunctions::Read(const engine::InputRecord& record) {
     }
 }
 
-InputFunctions& InputFunctions::Get() {
-    return engine::Runtime::Current().Service<InputFunctions>();
-}
-
 void InputFunctions::ResetToDefaults() {
     for (Slot slot :
          {Slot::Button, Slot::ButtonDown, Slot::Axis, Slot::AnyButtonDown, Slot::FreeAim})

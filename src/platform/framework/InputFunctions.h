@@ -25,9 +25,6 @@ class InputFunctions {
     InputFunctions(const InputFunctions&) = delete;
     InputFunctions& operator=(const InputFunctions&) = delete;
 
-    // The input functions of Runtime::Current().
-    static InputFunctions& Get();
-
     std::function<bool(std::string_view)> getButton;
     std::function<bool(std::string_view)> getButtonDown;
     std::function<float(std::string_view)> getAxis;

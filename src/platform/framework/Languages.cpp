@@ -5,10 +5,6 @@
 
 namespace mirewind::framework {
 
-Languages& Languages::Get() {
-    return engine::Runtime::Current().Service<Languages>();
-}
-
 std::string_view Languages::Name(int language) {
     return IsValid(language) ? kNames[static_cast<size_t>(language)] : std::string_view();
 }

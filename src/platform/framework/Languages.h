@@ -19,9 +19,6 @@ class Languages {
 
     Languages() = default;
 
-    // The languages of Runtime::Current().
-    static Languages& Get();
-
     static constexpr bool IsValid(int language) { return language >= 0 && language < kCount; }
     // "Japanese", "English"; "" for a number that is no language.
     static std::string_view Name(int language);

@@ -33,11 +33,8 @@ float Ease(MoveMethod method, float t) {
 
 }  // namespace
 
-MainCamera* MainCamera::Get() {
-    auto* runtime = engine::Runtime::CurrentOrNull();
-    if (!runtime)
-        return nullptr;
-    engine::GameObject* object = runtime->GetWorld().FindWithTag(kTag);
+MainCamera* MainCamera::Find(engine::World& world) {
+    engine::GameObject* object = world.FindWithTag(kTag);
     return object ? object->GetComponent<MainCamera>() : nullptr;
 }
 

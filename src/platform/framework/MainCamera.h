@@ -30,9 +30,9 @@ class MainCamera : public engine::Component {
     // The camera attached first, when the component first becomes enabled.
     engine::Ref<GameCamera> firstCamera;
 
-    // The main camera of Runtime::Current(): the component on the object tagged
-    // "MainCamera"; nullptr when there is none.
-    static MainCamera* Get();
+    // The main camera of `world`: the component on the object tagged "MainCamera"; nullptr
+    // when there is none.
+    static MainCamera* Find(engine::World& world);
 
     GameCamera* AttachedCamera() const { return attached_.Get(); }
     GameCamera* LastGameplayCamera() const { return lastGameplay_.Get(); }

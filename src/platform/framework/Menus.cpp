@@ -6,10 +6,6 @@
 
 namespace mirewind::framework {
 
-Menus& Menus::Get() {
-    return engine::Runtime::Current().Service<Menus>();
-}
-
 Menu* Menus::Find(std::string_view name) const {
     if (name.empty())
         return nullptr;

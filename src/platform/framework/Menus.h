@@ -18,9 +18,6 @@ class Menus {
     Menus(const Menus&) = delete;
     Menus& operator=(const Menus&) = delete;
 
-    // The menus of Runtime::Current().
-    static Menus& Get();
-
     Menu* Find(std::string_view name) const;
     // A name no menu has is logged; the answer says whether one was found.
     bool TurnOn(std::string_view name);

@@ -4,7 +4,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
-#include "platform/framework/Services.h"
+#include "platform/framework/PlayerSlot.h"
 
 namespace mirewind::framework {
 
@@ -31,12 +31,12 @@ void Player::OnFirstEnabled() {
             gameObject().Path(), kTag);
         return;
     }
-    runtime().Service<Services>().SetPlayer(this);
+    runtime().Service<PlayerSlot>().Set(this);
 }
 
 void Player::OnDestroyed() {
-    if (auto* services = runtime().FindService<Services>())
-        services->ForgetPlayer(*this);
+    if (auto* slot = runtime().FindService<PlayerSlot>())
+        slot->Forget(*this);
 }
 
 }  // namespace mirewind::framework

@@ -7,7 +7,7 @@
 namespace mirewind::framework {
 
 // The player character. The one on the object tagged "Player" becomes the current player of
-// the run (Services::Player) when it starts.
+// the run (PlayerSlot) when it starts.
 class Player : public engine::Component {
     MW_REFLECTED(Player, engine::Component)
   public:

@@ -16,10 +16,6 @@ QuickTimeEvents::~QuickTimeEvents() {
     runtime_.RemoveSystem(system_);
 }
 
-QuickTimeEvents& QuickTimeEvents::Get() {
-    return engine::Runtime::Current().Service<QuickTimeEvents>();
-}
-
 void QuickTimeEvents::StartSinglePress(const std::string& inputName, float duration,
                                        engine::Animator* animator, bool wrongKeyFails) {
     Start(Kind::SinglePress, inputName, duration, animator, wrongKeyFails);

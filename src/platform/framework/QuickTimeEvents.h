@@ -30,9 +30,6 @@ class QuickTimeEvents {
     QuickTimeEvents(const QuickTimeEvents&) = delete;
     QuickTimeEvents& operator=(const QuickTimeEvents&) = delete;
 
-    // The events of Runtime::Current().
-    static QuickTimeEvents& Get();
-
     // Won by `inputName` going down. With `wrongKeyFails`, any other button going down loses.
     void StartSinglePress(const std::string& inputName, float duration, engine::Animator* animator,
                           bool wrongKeyFails);

@@ -156,10 +156,6 @@ std::string CheckStructure(const nlohmann::json& j) {
 
 SaveSystem::SaveSystem(engine::Runtime& runtime) : runtime_(runtime) {}
 
-SaveSystem& SaveSystem::Get() {
-    return engine::Runtime::Current().Service<SaveSystem>();
-}
-
 fs::path SaveSystem::Folder() const {
     return runtime_.GetSettings().Folder("saves.folder", "saves");
 }

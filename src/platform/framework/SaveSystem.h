@@ -23,9 +23,6 @@ class SaveSystem {
     SaveSystem(const SaveSystem&) = delete;
     SaveSystem& operator=(const SaveSystem&) = delete;
 
-    // The save system of Runtime::Current().
-    static SaveSystem& Get();
-
     std::filesystem::path Folder() const;
     // The file of a slot; empty for a negative slot, which is no slot.
     std::filesystem::path SlotPath(int slot) const;

@@ -5,10 +5,6 @@
 
 namespace mirewind::framework {
 
-SceneChanger& SceneChanger::Get() {
-    return engine::Runtime::Current().Service<SceneChanger>();
-}
-
 bool SceneChanger::ChangeScene(const std::string& name) {
     if (name.empty()) {
         engine::Log::Warning("change of scene without a scene name; nothing is loaded");

@@ -18,9 +18,6 @@ class SceneChanger {
     SceneChanger(const SceneChanger&) = delete;
     SceneChanger& operator=(const SceneChanger&) = delete;
 
-    // The scene changer of Runtime::Current().
-    static SceneChanger& Get();
-
     // Starts loading `name`; it replaces the open scenes once ready. One load at a time: a
     // change asked for while another is loading is refused with a warning, so a button
     // pressed twice does not load the scene twice.

@@ -6,10 +6,6 @@ namespace mirewind::framework {
 
 StateHandler::StateHandler(engine::Runtime& runtime) : runtime_(runtime) {}
 
-StateHandler& StateHandler::Get() {
-    return engine::Runtime::Current().Service<StateHandler>();
-}
-
 void StateHandler::SetPaused(bool paused) {
     if (paused == paused_)
         return;

@@ -26,9 +26,6 @@ class StateHandler {
     StateHandler(const StateHandler&) = delete;
     StateHandler& operator=(const StateHandler&) = delete;
 
-    // The state handler of Runtime::Current().
-    static StateHandler& Get();
-
     GameState State() const;
     bool IsInGameplay() const { return State() == GameState::Normal; }
     bool IsInCutscene() const { return State() == GameState::Cutscene; }

@@ -50,10 +50,6 @@ class CheckedContext : public engine::ReadContext {
 
 Variables::Variables(engine::Runtime& runtime) : runtime_(runtime) {}
 
-Variables& Variables::Get() {
-    return engine::Runtime::Current().Service<Variables>();
-}
-
 void Variables::LoadDeclarations() {
     if (loaded_)
         return;

@@ -30,9 +30,6 @@ class Variables {
     Variables(const Variables&) = delete;
     Variables& operator=(const Variables&) = delete;
 
-    // The variables of Runtime::Current().
-    static Variables& Get();
-
     // nullptr when not defined. With `synchronise`, the variable is refreshed from its link.
     GameVariable* Global(int id, bool synchronise = true);
     // Of the active scene; nullptr when not defined there.

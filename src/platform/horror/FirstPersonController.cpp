@@ -9,7 +9,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/framework/InputFunctions.h"
-#include "platform/framework/Services.h"
+#include "platform/framework/PlayerSlot.h"
 #include "platform/framework/StateHandler.h"
 
 namespace mirewind::horror {
@@ -33,10 +33,9 @@ void FirstPersonController::OnFirstEnabled() {
 }
 
 void FirstPersonController::OnFrame() {
-    auto& services = framework::Services::Get();
-    if (!services.State().IsInGameplay())
+    if (!runtime().Service<framework::StateHandler>().IsInGameplay())
         return;
-    const glm::vec2 aim = services.Input().GetFreeAim(false);
+    const glm::vec2 aim = runtime().Service<framework::InputFunctions>().GetFreeAim(false);
     if (aim.x == 0.0f && aim.y == 0.0f)
         return;
     const float step = lookSpeed * runtime().GetTime().DeltaTime();

@@ -6,10 +6,6 @@
 
 namespace mirewind::horror {
 
-ItemSelection& ItemSelection::Get() {
-    return engine::Runtime::Current().Service<ItemSelection>();
-}
-
 void ItemSelection::Unregister(const ItemSelector& selector) {
     if (selector_ == &selector)
         selector_ = nullptr;

@@ -12,9 +12,6 @@ class ItemSelector;
 // time: the last one to register answers. A request with nobody registered logs a warning.
 class ItemSelection {
   public:
-    // The hook of Runtime::Current().
-    static ItemSelection& Get();
-
     void Register(ItemSelector& selector) { selector_ = &selector; }
     // Only the registered selector can take itself off; anyone else is ignored.
     void Unregister(const ItemSelector& selector);

@@ -52,10 +52,6 @@ void TouchControls::Read(const engine::InputRecord& record) {
     }
 }
 
-TouchControls& TouchControls::Get() {
-    return engine::Runtime::Current().Service<TouchControls>();
-}
-
 void TouchControls::Add(TouchButton& button) {
     buttons_.emplace_back(&button);
     EnsureHub();

@@ -32,9 +32,6 @@ class TouchControls {
     TouchControls(const TouchControls&) = delete;
     TouchControls& operator=(const TouchControls&) = delete;
 
-    // The controls of Runtime::Current().
-    static TouchControls& Get();
-
     // With several buttons of one name, one that is active, enabled and shown comes first.
     TouchButton* FindButton(std::string_view name);
     // Any of the buttons of that name.

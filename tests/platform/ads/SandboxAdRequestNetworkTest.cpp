@@ -307,14 +307,14 @@ TEST(RequestAdsTest, ThreadedTheRunHasOneSandboxScriptedFromItsSettings) {
     engine::Settings settings = engine::test::TestSettings();
     settings.Set("ads.request.fill", false);
     engine::Runtime rt(settings);
-    SandboxAdRequestNetwork* sandbox = RequestAds::Sandbox();
+    SandboxAdRequestNetwork* sandbox = rt.Service<RequestAds>().Sandbox();
     ASSERT_NE(sandbox, nullptr);
-    EXPECT_EQ(&RequestAds::Get(), sandbox);
+    EXPECT_EQ(&rt.Service<RequestAds>().Network(), sandbox);
     EXPECT_FALSE(sandbox->Script().fill);
 
     rt.Service<RequestAds>().Replace(nullptr);
-    EXPECT_NE(RequestAds::Sandbox(), nullptr);
-    EXPECT_TRUE(RequestAds::Sandbox()->Script().fill == false);
+    EXPECT_NE(rt.Service<RequestAds>().Sandbox(), nullptr);
+    EXPECT_TRUE(rt.Service<RequestAds>().Sandbox()->Script().fill == false);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class VideoAdTest : public ::testing::Test {
         for (const auto& [key, value] : adSettings.items())
             settings.Set("ads.video." + key, value);
         rt = std::make_unique<engine::Runtime>(settings);
-        SandboxVideoAdNetwork* sandbox = VideoAds::Sandbox();
+        SandboxVideoAdNetwork* sandbox = rt->Service<VideoAds>().Sandbox();
         EXPECT_NE(sandbox, nullptr);
         return *sandbox;
     }
@@ -71,7 +71,7 @@ TEST_F(VideoAdTest, ReadyPlacementsComeFromTheSettingsAndTheScript) {
     ads.SetReady("bonus", true);
     EXPECT_FALSE(ads.IsReady());
     EXPECT_TRUE(ads.IsReady("bonus"));
-    EXPECT_EQ(&VideoAds::Get(), &ads) << "one network per run";
+    EXPECT_EQ(&rt->Service<VideoAds>().Network(), &ads) << "one network per run";
 }
 
 TEST_F(VideoAdTest, DefaultsAndOtherDefaultPlacement) {
@@ -248,20 +248,20 @@ TEST_F(VideoAdTest, EachRunHasItsOwnNetworkAndATestMayReplaceIt) {
     first.Show("rewardedVideo", Listen(heard));
     {
         engine::Runtime other(engine::test::TestSettings());
-        EXPECT_NE(&VideoAds::Get(), &first);
+        EXPECT_NE(&other.Service<VideoAds>().Network(), &first);
     }
-    EXPECT_EQ(&VideoAds::Get(), &first);
+    EXPECT_EQ(&rt->Service<VideoAds>().Network(), &first);
 
     rt->Service<VideoAds>().Replace(std::make_shared<FakeNetwork>());
-    EXPECT_EQ(VideoAds::Get().DefaultPlacement(), "fake");
-    EXPECT_EQ(VideoAds::Sandbox(), nullptr);
+    EXPECT_EQ(rt->Service<VideoAds>().Network().DefaultPlacement(), "fake");
+    EXPECT_EQ(rt->Service<VideoAds>().Sandbox(), nullptr);
     Step(8);
     EXPECT_EQ(heard.results, std::vector<ShowResult>{ShowResult::Finished})
         << "the replaced network still reports the video it was showing";
 
     rt->Service<VideoAds>().Replace(nullptr);
-    ASSERT_NE(VideoAds::Sandbox(), nullptr);
-    EXPECT_NE(VideoAds::Sandbox(), &first);
+    ASSERT_NE(rt->Service<VideoAds>().Sandbox(), nullptr);
+    EXPECT_NE(rt->Service<VideoAds>().Sandbox(), &first);
 }
 
 TEST_F(VideoAdTest, RunEndingDuringAShowDropsTheResult) {

@@ -9,7 +9,7 @@ namespace {
 
 class KeyboardTest : public test::EngineTest {
   protected:
-    Keyboard& keys = Keyboard::Get();
+    Keyboard& keys = rt.Service<Keyboard>();
 };
 
 TEST_F(KeyboardTest, AKeyGoesDownForTheFrameAfterItsPressAndIsHeldUntilLetGo) {

@@ -448,12 +448,12 @@ TEST_F(ActionListTest, ValuesReachStepsOnlyThroughAListThatUsesParameters) {
     asset->actions = {step};
     asset->parameters = {ActionParameter::OfObject(nullptr)};
 
-    ActionRunner::RunAsset(asset.get(), &given);
+    rt.Service<ActionRunner>().RunAsset(asset.get(), &given);
     EXPECT_EQ(Journal(), (Lines{"target:none"}));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "does not use parameters"));
 
     asset->useParameters = true;
-    ActionRunner::RunAsset(asset.get(), &given);
+    rt.Service<ActionRunner>().RunAsset(asset.get(), &given);
     EXPECT_EQ(Journal().back(), "target:Given");
     EXPECT_EQ(asset->parameters.front().gameObject.Get(), nullptr)
         << "a run's values do not change what the asset declares";
@@ -547,7 +547,7 @@ TEST_F(ActionListFileTest, ListParametersReachVariablesOperationArgumentsAndTheP
     auto* found = world.Find("Found")->GetComponent<Cutscene>();
     found->Interact(
         {ActionParameter::OfString("Teddy Bear was found.", 0), ActionParameter::OfInteger(3, 1)});
-    auto& vars = Variables::Get();
+    auto& vars = rt.Service<Variables>();
     EXPECT_EQ(vars.GetLocalString(0), "Teddy Bear was found.");
     EXPECT_EQ(vars.GetLocalInt(1), 108) << "5 + the parameter 3, then + 100 from the field";
     EXPECT_TRUE(

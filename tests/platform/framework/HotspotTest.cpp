@@ -10,7 +10,7 @@
 #include "platform/framework/HotspotPrompt.h"
 #include "platform/framework/InputFunctions.h"
 #include "platform/framework/Player.h"
-#include "platform/framework/Services.h"
+#include "platform/framework/PlayerSlot.h"
 #include "platform/framework/TriggerZone.h"
 #include "platform/horror/FirstPersonController.h"
 
@@ -108,7 +108,7 @@ TEST_F(HotspotTest, AZoneRunsItsCutsceneOnceWhenThePlayerWalksIn) {
 
 TEST_F(HotspotTest, TheFirstPersonStickTurnsTheViewAndTiltsItWithinItsLimit) {
     glm::vec2 aim(1.0f, 1.0f);
-    Services::Get().Input().getFreeAim = [&aim](bool) { return aim; };
+    rt.Service<InputFunctions>().getFreeAim = [&aim](bool) { return aim; };
     for (int frame = 0; frame < 4; ++frame)
         rt.Step();
     auto& look =

@@ -12,7 +12,7 @@ namespace {
 
 class InputFunctionsTest : public engine::test::EngineTest {
   protected:
-    InputFunctions& input = InputFunctions::Get();
+    InputFunctions& input = rt.Service<InputFunctions>();
 };
 
 TEST_F(InputFunctionsTest, FreeAimRestsAtZeroUntilReplacedAndBrokenComponentsReadAsZero) {
@@ -48,7 +48,7 @@ TEST_F(InputFunctionsTest, ResettingOneFunctionLeavesTheOthersReplaced) {
     input.ResetToDefaults();
     EXPECT_FLOAT_EQ(input.GetAxis("Horizontal"), 0.0f);
     EXPECT_FALSE(input.GetButtonDown("space"));
-    engine::Keyboard::Get().Press("space");
+    rt.Service<engine::Keyboard>().Press("space");
     rt.Step();
     EXPECT_TRUE(input.GetButtonDown("space")) << "back to the keyboard";
 }

@@ -7,7 +7,7 @@
 #include "platform/framework/GameCameraAnimated.h"
 #include "platform/framework/GameCameraThirdPerson.h"
 #include "platform/framework/MainCamera.h"
-#include "platform/framework/Services.h"
+#include "platform/framework/PlayerSlot.h"
 #include "platform/framework/StateHandler.h"
 
 namespace mirewind::framework {
@@ -38,12 +38,10 @@ class MainCameraTest : public engine::test::EngineTest {
     GameCamera* scene = nullptr;
 };
 
-TEST_F(MainCameraTest, FoundThroughTheTagAndTheServices) {
-    EXPECT_EQ(MainCamera::Get(), main);
-    EXPECT_EQ(Services::Get().MainCamera(), main);
+TEST_F(MainCameraTest, FoundThroughTheTag) {
+    EXPECT_EQ(MainCamera::Find(rt.GetWorld()), main);
     main->gameObject().SetTag("Untagged");
-    EXPECT_EQ(MainCamera::Get(), nullptr);
-    EXPECT_EQ(Services::Get().MainCamera(), nullptr);
+    EXPECT_EQ(MainCamera::Find(rt.GetWorld()), nullptr);
 }
 
 TEST_F(MainCameraTest, FirstCameraIsAttachedAsThePlayStarts) {

@@ -8,7 +8,7 @@
 #include "platform/engine/Keyboard.h"
 #include "platform/engine/animation/Animator.h"
 #include "platform/framework/InputFunctions.h"
-#include "platform/framework/Services.h"
+#include "platform/framework/PlayerSlot.h"
 
 namespace mirewind::framework {
 namespace {
@@ -24,8 +24,8 @@ class QuickTimeEventTest : public engine::test::EngineTest {
         keys.Release(key);
     }
 
-    QuickTimeEvents& events = Services::Get().QuickTimeEvents();
-    engine::Keyboard& keys = engine::Keyboard::Get();
+    QuickTimeEvents& events = rt.Service<QuickTimeEvents>();
+    engine::Keyboard& keys = rt.Service<engine::Keyboard>();
 };
 
 TEST_F(QuickTimeEventTest, ASinglePressIsWonByItsKeyAndLostWhenTheTimeRunsOut) {
@@ -143,7 +143,7 @@ TEST_F(QuickTimeEventTest, AMashCountsPressesAndSkipsThoseInsideTheCooldown) {
 TEST_F(QuickTimeEventTest, AnAxisIsWonAtItsThresholdAndTheOtherWayLosesWhenAsked) {
     float axis = 0.0f;
     std::string asked;
-    Services::Get().Input().getAxis = [&](std::string_view name) {
+    rt.Service<InputFunctions>().getAxis = [&](std::string_view name) {
         asked = name;
         return axis;
     };

@@ -40,7 +40,7 @@ class SoundTest : public engine::test::EngineTest {
 TEST_F(SoundTest, SceneDataGivesTheTypeAndTheObjectIsFoundByItsConstantId) {
     EXPECT_EQ(sound->soundType, SoundType::Music);
     EXPECT_EQ(world.Find("Mute")->GetComponent<Sound>()->soundType, SoundType::Other);
-    EXPECT_EQ(ConstantIds::Get().Find(7), &sound->gameObject());
+    EXPECT_EQ(rt.Service<ConstantIds>().Find(7), &sound->gameObject());
 }
 
 TEST_F(SoundTest, FadeInRisesOverGameTimeAndHoldsWhileTheGameStandsStill) {

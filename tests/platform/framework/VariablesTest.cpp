@@ -59,7 +59,7 @@ class VariablesTestProbe : public engine::Component {
     int seenAtCreation = -1;
 
   protected:
-    void OnCreated() override { seenAtCreation = Variables::Get().GetLocalInt(12); }
+    void OnCreated() override { seenAtCreation = runtime().Service<Variables>().GetLocalInt(12); }
 };
 
 MW_REGISTER(VariablesTestProbe) {}
@@ -197,7 +197,7 @@ TEST_F(VariablesTest, StringTextsPerLanguageAndTheCurrentLanguage) {
     Languages& languages = rt.Service<Languages>();
     EXPECT_EQ(languages.CurrentLanguage(), Languages::kJapanese);
     languages.SetLanguage(Languages::kEnglish);
-    EXPECT_EQ(Languages::Get().CurrentLanguage(), Languages::kEnglish);
+    EXPECT_EQ(rt.Service<Languages>().CurrentLanguage(), Languages::kEnglish);
     languages.SetLanguage(2);
     EXPECT_EQ(languages.CurrentLanguage(), Languages::kEnglish);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "there is no language 2"));

@@ -23,7 +23,7 @@ class TouchControlsTest : public engine::test::EngineTest {
     TouchButton& Button(const char* object) {
         return *world.Find(object)->GetComponent<TouchButton>();
     }
-    TouchControls& controls = TouchControls::Get();
+    TouchControls& controls = rt.Service<TouchControls>();
 };
 
 TEST_F(TouchControlsTest, APressGoesDownForTheOneFrameAfterItAndIsHeldUntilLetGo) {

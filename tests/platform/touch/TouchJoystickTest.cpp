@@ -35,15 +35,15 @@ class TouchJoystickTest : public engine::test::EngineTest {
     TouchJoystick& Stick(const char* object) {
         return *world.Find(object)->GetComponent<TouchJoystick>();
     }
-    TouchControls& controls = TouchControls::Get();
-    engine::Keyboard& keys = engine::Keyboard::Get();
+    TouchControls& controls = rt.Service<TouchControls>();
+    engine::Keyboard& keys = rt.Service<engine::Keyboard>();
 };
 
 // Fingers and held axes come in the frame's input record, by the control's id, and act from
 // that frame on; a touch on a control that has gone meanwhile touches nothing.
 TEST_F(TouchJoystickTest, TouchesAndAxesOfTheInputRecordReachTheControlsAtTheNextFrame) {
-    auto& input = engine::InputQueue::Get();
-    auto& functions = framework::InputFunctions::Get();
+    auto& input = rt.Service<engine::InputQueue>();
+    auto& functions = rt.Service<framework::InputFunctions>();
     TouchButton* run = controls.FindButton("Run");
     ASSERT_NE(run, nullptr);
     input.Touch(Stick("Camera Third").Id(), engine::TouchPhase::Move, {0.5f, -3.0f});

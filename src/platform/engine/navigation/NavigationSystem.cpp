@@ -19,10 +19,6 @@ NavigationSystem::~NavigationSystem() {
     runtime_.RemoveSystem(system_);
 }
 
-NavigationSystem& NavigationSystem::Get() {
-    return Runtime::Current().Service<NavigationSystem>();
-}
-
 namespace {
 
 // The same input, to the bit: a build from it gives the same mesh.

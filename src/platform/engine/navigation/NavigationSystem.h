@@ -27,9 +27,6 @@ class NavigationSystem {
     NavigationSystem(const NavigationSystem&) = delete;
     NavigationSystem& operator=(const NavigationSystem&) = delete;
 
-    // The navigation of Runtime::Current().
-    static NavigationSystem& Get();
-
     const NavMeshBuildSettings& BuildSettings() const { return settings_; }
     // The mesh of the geometry in the world now; nullptr when there is none.
     const NavMesh* Mesh();

@@ -188,10 +188,6 @@ PhysicsSystem::~PhysicsSystem() {
         b->physics_ = nullptr;
 }
 
-PhysicsSystem& PhysicsSystem::Get() {
-    return Runtime::Current().Service<PhysicsSystem>();
-}
-
 void PhysicsSystem::Add(Collider& c) {
     if (c.physics_ == this)
         return;

@@ -39,9 +39,6 @@ class PhysicsSystem {
     PhysicsSystem(const PhysicsSystem&) = delete;
     PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
-    // The physics of Runtime::Current().
-    static PhysicsSystem& Get();
-
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
 
     // The nearest collider on a layer of `mask` that the ray from `origin` along `direction`

@@ -2,10 +2,4 @@
 
 #include "platform/engine/Runtime.h"
 
-namespace mirewind::engine {
-
-RenderSettings& RenderSettings::Get() {
-    return Runtime::Current().Service<RenderSettings>();
-}
-
-}  // namespace mirewind::engine
+namespace mirewind::engine {}  // namespace mirewind::engine

@@ -13,9 +13,6 @@ enum class AmbientMode { Skybox, Trilight, Flat };
 // nothing is lit; the values are kept for whoever reads them.
 class RenderSettings {
   public:
-    // The settings of Runtime::Current().
-    static RenderSettings& Get();
-
     bool fog = false;
     Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
     AmbientMode ambientMode = AmbientMode::Skybox;

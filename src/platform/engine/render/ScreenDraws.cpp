@@ -14,10 +14,6 @@ ScreenDraws::~ScreenDraws() {
     runtime_.RemoveSystem(system_);
 }
 
-ScreenDraws& ScreenDraws::Get() {
-    return Runtime::Current().Service<ScreenDraws>();
-}
-
 void ScreenDraws::DrawTexture(float x, float y, float width, float height,
                               const std::shared_ptr<Sprite>& sprite) {
     if (!sprite)

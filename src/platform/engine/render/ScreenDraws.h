@@ -28,9 +28,6 @@ class ScreenDraws {
     ScreenDraws(const ScreenDraws&) = delete;
     ScreenDraws& operator=(const ScreenDraws&) = delete;
 
-    // The record of Runtime::Current().
-    static ScreenDraws& Get();
-
     void DrawTexture(float x, float y, float width, float height,
                      const std::shared_ptr<Sprite>& sprite);
     // Over the whole screen of the device.

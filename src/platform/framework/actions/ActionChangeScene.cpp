@@ -1,6 +1,7 @@
 #include "platform/framework/actions/ActionChangeScene.h"
 
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 #include "platform/framework/SceneChanger.h"
 
 namespace mirewind::framework {
@@ -16,7 +17,7 @@ void ActionChangeScene::AssignValues(const std::vector<ActionParameter>& paramet
 }
 
 float ActionChangeScene::Run() {
-    SceneChanger::Get().ChangeScene(resolved_);
+    runtime().Service<SceneChanger>().ChangeScene(resolved_);
     return 0.0f;
 }
 

@@ -15,7 +15,7 @@ MW_REGISTER(ActionCheckObject) {
 }
 
 bool ActionCheckObject::CheckCondition() {
-    engine::World& world = engine::Runtime::Current().GetWorld();
+    engine::World& world = runtime().GetWorld();
     if (!tag.empty())
         return world.FindWithTag(tag) != nullptr;
     return !objectName.empty() && world.Find(objectName) != nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 #include "platform/framework/Variables.h"
 
 namespace mirewind::framework {
@@ -43,7 +44,7 @@ bool Compare(const T& a, VariableComparison comparison, const T& b) {
 }  // namespace
 
 bool ActionCheckVariable::CheckCondition() {
-    auto& variables = Variables::Get();
+    auto& variables = runtime().Service<Variables>();
     const bool global = location == VariableLocation::Global;
     GameVariable* variable = global ? variables.Global(variableID) : variables.Local(variableID);
     if (!variable)

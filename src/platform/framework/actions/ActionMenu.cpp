@@ -1,6 +1,7 @@
 #include "platform/framework/actions/ActionMenu.h"
 
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 #include "platform/framework/Menus.h"
 
 namespace mirewind::framework {
@@ -17,7 +18,7 @@ void ActionMenu::AssignValues(const std::vector<ActionParameter>& parameters) {
 }
 
 float ActionMenu::Run() {
-    auto& menus = Menus::Get();
+    auto& menus = runtime().Service<Menus>();
     if (turnOn)
         menus.TurnOn(resolved_);
     else

@@ -1,6 +1,7 @@
 #include "platform/framework/actions/ActionPauseGame.h"
 
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 #include "platform/framework/StateHandler.h"
 
 namespace mirewind::framework {
@@ -11,7 +12,7 @@ MW_REGISTER(ActionPauseGame) {
 }
 
 float ActionPauseGame::Run() {
-    StateHandler::Get().SetPaused(paused);
+    runtime().Service<StateHandler>().SetPaused(paused);
     return 0.0f;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 
 namespace mirewind::framework {
 
@@ -33,7 +34,7 @@ void ActionRunList::AssignValues(const std::vector<ActionParameter>& listParamet
 }
 
 ActionRunner::RunId ActionRunList::Start(bool skipped) {
-    auto& runner = ActionRunner::Get();
+    auto& runner = runtime().Service<ActionRunner>();
     if (source == RunListSource::Asset) {
         if (!asset) {
             engine::Log::Warning("Run action list: no asset to run");
@@ -50,7 +51,7 @@ ActionRunner::RunId ActionRunList::Start(bool skipped) {
 }
 
 float ActionRunList::Run() {
-    auto& runner = ActionRunner::Get();
+    auto& runner = runtime().Service<ActionRunner>();
     if (!isRunning) {
         run_ = Start(false);
         if (!willWait || !runner.IsRunning(run_))
@@ -65,7 +66,7 @@ float ActionRunList::Run() {
 }
 
 void ActionRunList::Skip() {
-    auto& runner = ActionRunner::Get();
+    auto& runner = runtime().Service<ActionRunner>();
     if (isRunning)
         runner.Skip(run_);
     else

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 #include "platform/framework/SaveSystem.h"
 
 namespace mirewind::framework {
@@ -14,7 +15,7 @@ MW_REGISTER(ActionSaveGame) {
 }
 
 float ActionSaveGame::Run() {
-    SaveSystem& saves = SaveSystem::Get();
+    SaveSystem& saves = runtime().Service<SaveSystem>();
     if (mode == SaveMode::Save) {
         saves.SaveGame(slot);
     } else if (saves.HasSave(slot)) {

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/Runtime.h"
 #include "platform/framework/Variables.h"
 
 namespace mirewind::framework {
@@ -44,7 +45,7 @@ const ActionParameter* ActionSetVariable::FromList(ParameterType type) const {
 }
 
 float ActionSetVariable::Run() {
-    auto& variables = Variables::Get();
+    auto& variables = runtime().Service<Variables>();
     const bool global = location == VariableLocation::Global;
     GameVariable* variable = global ? variables.Global(variableID) : variables.Local(variableID);
     if (!variable)

@@ -206,7 +206,7 @@ TEST_F(NavMeshAgentTest, ADestinationOffItsPartOfTheMeshEndsAtTheNearestReachabl
 }
 
 TEST_F(NavMeshAgentTest, TheMeshFollowsGeometryThatIsSwitchedOnOrOff) {
-    NavigationSystem& navigation = NavigationSystem::Get();
+    NavigationSystem& navigation = rt.Service<NavigationSystem>();
     const NavMeshPath round = navigation.CalculatePath({0, 0, -5}, {0, 0, 5});
     ASSERT_EQ(round.status, NavMeshPathStatus::Complete);
     EXPECT_GT(round.Length(), 16.0f);
@@ -261,14 +261,14 @@ TEST_F(NavMeshAgentTest, WithoutAnyGeometryAgentsStand) {
     rt.Run(10);
     EXPECT_EQ(agent.transform().Position(), glm::vec3(1, 0, 1));
     EXPECT_EQ(OffMeshWarnings(), 1u);
-    EXPECT_EQ(NavigationSystem::Get().Mesh(), nullptr);
+    EXPECT_EQ(rt.Service<NavigationSystem>().Mesh(), nullptr);
 }
 
 TEST_F(NavMeshAgentTest, GeometryTooLargeForOneMeshIsRefusedWithAnError) {
     Box("Desert", {0, -1, 0}, {100000, 1, 100000});
     NavMeshAgent& agent = Agent({0, 0, -5}, 4.0f);
     EXPECT_FALSE(agent.SetDestination({0, 0, 5}));
-    EXPECT_EQ(NavigationSystem::Get().Mesh(), nullptr);
+    EXPECT_EQ(rt.Service<NavigationSystem>().Mesh(), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "a mesh may have; no navigation mesh"));
     rt.Run(3);
     EXPECT_EQ(agent.transform().Position(), glm::vec3(0, 0, -5));

@@ -56,7 +56,7 @@ class TestScopeDrawer : public Component {
   protected:
     void OnInterface() override {
         if (drawNext)
-            ScreenDraws::Get().DrawFullScreen(picture);
+            runtime().Service<ScreenDraws>().DrawFullScreen(picture);
         drawNext = false;
     }
 };
@@ -72,8 +72,8 @@ TEST_F(CameraTest, ScreenDrawsHoldOnlyThisFramesDrawsAtTheDeviceSize) {
 
     drawer.drawNext = true;
     rt.Step();
-    ASSERT_EQ(ScreenDraws::Get().ThisFrame().size(), 1u);
-    const ScreenDraw& draw = ScreenDraws::Get().ThisFrame().front();
+    ASSERT_EQ(rt.Service<ScreenDraws>().ThisFrame().size(), 1u);
+    const ScreenDraw& draw = rt.Service<ScreenDraws>().ThisFrame().front();
     EXPECT_EQ(draw.sprite, "Scope");
     EXPECT_EQ(draw.x, 0.0f);
     EXPECT_EQ(draw.y, 0.0f);
@@ -81,10 +81,10 @@ TEST_F(CameraTest, ScreenDrawsHoldOnlyThisFramesDrawsAtTheDeviceSize) {
     EXPECT_EQ(draw.height, 720.0f);
 
     rt.Step();
-    EXPECT_TRUE(ScreenDraws::Get().ThisFrame().empty()) << "last frame's draw was kept";
+    EXPECT_TRUE(rt.Service<ScreenDraws>().ThisFrame().empty()) << "last frame's draw was kept";
 
-    ScreenDraws::Get().DrawFullScreen(nullptr);
-    EXPECT_TRUE(ScreenDraws::Get().ThisFrame().empty()) << "no picture, nothing drawn";
+    rt.Service<ScreenDraws>().DrawFullScreen(nullptr);
+    EXPECT_TRUE(rt.Service<ScreenDraws>().ThisFrame().empty()) << "no picture, nothing drawn";
 }
 
 }  // namespace
