@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -6,15 +7,24 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <system_error>
 
+#include "app/BundleCommand.h"
+#include "app/BundleServer.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Runtime.h"
 #include "platform/engine/bundle/AssetBundle.h"
+#include "platform/engine/bundle/BundleLoadOperation.h"
+#include "platform/engine/bundle/BundleLoader.h"
 #include "platform/engine/bundle/BundleWriter.h"
 #include "platform/engine/bundle/CachedDownload.h"
 #include "platform/engine/bundle/DownloadCache.h"
 #include "platform/engine/bundle/Sha256.h"
+#include "platform/engine/net/WebRequestService.h"
 
 namespace mirewind::bench {
 namespace {
@@ -126,6 +136,110 @@ void CachedBundleOpen(benchmark::State& state) {
 void CachedBundleOpenAndRead(benchmark::State& state) {
     CachedBundle(state, true);
 }
+
+// Content whose recipe makes `count` small bundles, one clip each, and a stage bundle that
+// depends on all of them and whose scene plays every clip; built with the project's bundle
+// command into `root`/served.
+bool BuildDependencyBundles(const fs::path& root, int count) {
+    const fs::path content = root / "content";
+    std::error_code ec;
+    for (const char* folder : {"assets", "scenes", "templates"})
+        fs::create_directories(content / folder, ec);
+    nlohmann::json clips = nlohmann::json::array();
+    nlohmann::json objects = nlohmann::json::array();
+    nlohmann::json bundles = nlohmann::json::array();
+    nlohmann::json dependencies = nlohmann::json::array();
+    for (int i = 0; i < count; ++i) {
+        const std::string clip = "Clip" + std::to_string(i);
+        const std::string bundle = "dep" + std::to_string(i);
+        clips.push_back({{"type", "AudioClip"}, {"name", clip}, {"length", 1.0}});
+        objects.push_back(
+            {{"name", "Speaker" + std::to_string(i)},
+             {"components", {{{"type", "AudioSource"}, {"clip", clip}, {"playOnAwake", false}}}}});
+        bundles.push_back({{"name", bundle}, {"assets", {{{"names", {clip}}}}}});
+        dependencies.push_back(bundle);
+    }
+    bundles.push_back({{"name", "stage"}, {"scenes", {"Stage"}}, {"dependencies", dependencies}});
+    std::ofstream(content / "assets" / "clips.json") << clips.dump();
+    std::ofstream(content / "scenes" / "Stage.json") << nlohmann::json{{"objects", objects}}.dump();
+    std::ofstream(content / "bundles.json")
+        << nlohmann::json{{"platform", "Android"}, {"bundles", bundles}}.dump();
+    std::ostringstream out, err;
+    return BundleCommand(content, root / "served").Build(out, err, false) == 0;
+}
+
+long PeakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A stage bundle with N dependencies, each a small bundle of one clip, loaded by a fresh run
+// from the in-process bundle server on loopback: the catalogue, every download checked
+// against its hash and stored in the cache, every bundle mounted, then the stage's scene,
+// which names a clip of each dependency. Growth from 200 to 2,000 dependencies should be
+// near tenfold.
+void BundleDependencies(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::error_code ec;
+    const fs::path root =
+        fs::temp_directory_path(ec) / ("mirewind-bench-dependencies-" + std::to_string(::getpid()));
+    fs::remove_all(root, ec);
+    if (!BuildDependencyBundles(root, count)) {
+        state.SkipWithError("the bundles cannot be built");
+        return;
+    }
+    // Every dependency is asked for at once; the server takes them all.
+    BundleServer::Limits limits;
+    limits.maxConnections = count + 16;
+    BundleServer server(root / "served", false, limits);
+    if (!server.Start(0)) {
+        state.SkipWithError("the bundle server does not start");
+        return;
+    }
+    engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(root / "cache", ec);
+        engine::Settings settings;
+        settings.Set("cache.folder", (root / "cache").string());
+        settings.Set("store.path", (root / "prefs.db").string());
+        settings.Set("content.folder", (root / "content").string());
+        state.ResumeTiming();
+        {
+            engine::Runtime runtime(std::move(settings));
+            auto& loader = runtime.Service<engine::BundleLoader>();
+            auto& net = runtime.Service<engine::WebRequestService>();
+            loader.SetSourceURL(server.BaseUrl());
+            auto init = loader.Initialize();
+            std::shared_ptr<engine::BundleLoadOperation> level;
+            for (frames = 0; frames < 100000; ++frames) {
+                if (init->IsDone() && !level)
+                    level = loader.LoadLevelAsync("stage", "Stage", false);
+                if (level && level->IsDone())
+                    break;
+                runtime.Step();
+                if (net.ActiveCount() > 0)
+                    net.WaitForActivity(5);
+            }
+            if (!level || !level->IsDone() || !level->Error().empty() ||
+                runtime.Scenes().ActiveSceneName() != "Stage") {
+                state.SkipWithError("the stage did not load");
+                break;
+            }
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["dependencies"] = count;
+    state.counters["frames"] = frames;
+    state.counters["peak_rss_MiB"] = static_cast<double>(PeakResidentKiB()) / 1024.0;
+    server.Stop();
+    fs::remove_all(root, ec);
+}
+
+BENCHMARK(BundleDependencies)->Arg(200)->Arg(400)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(CachedBundleOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(CachedBundleOpenAndRead)->Unit(benchmark::kMillisecond);

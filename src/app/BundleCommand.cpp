@@ -170,6 +170,12 @@ int BundleCommand::Build(std::ostream& out, std::ostream& err, bool terminal) co
     auto assets = ReadAssets(content_ / "assets", error);
     if (!error.empty())
         return fail(error);
+    // A recipe may hold thousands of bundles that each pick assets by name: a selector with
+    // names looks only at the assets of those names, in the order the files give them.
+    std::map<std::string, std::vector<size_t>> assetsNamed;
+    for (size_t i = 0; i < assets.size(); ++i)
+        assetsNamed[assets[i].data["name"].get<std::string>()].push_back(i);
+    std::set<std::string> planned;
     const auto& list = recipe["bundles"];
     for (size_t i = 0; i < list.size(); ++i) {
         const auto& b = list[i];
@@ -181,9 +187,8 @@ int BundleCommand::Build(std::ostream& out, std::ostream& err, bool terminal) co
         plan.name = b["name"].get<std::string>();
         if (plan.name == platform)
             return fail(where + ": \"" + platform + "\" is the catalogue's name");
-        for (const auto& other : plans)
-            if (other.name == plan.name)
-                return fail(where + ": \"" + plan.name + "\" is listed twice");
+        if (!planned.insert(plan.name).second)
+            return fail(where + ": \"" + plan.name + "\" is listed twice");
         for (const auto& [key, value] : b.items())
             if (key != "name" && key != "scenes" && key != "templates" && key != "assets" &&
                 key != "dependencies")
@@ -266,8 +271,21 @@ int BundleCommand::Build(std::ostream& out, std::ostream& err, bool terminal) co
                         return fail(at + ": unknown or malformed member \"" + key + "\"");
                     }
                 }
+                std::vector<size_t> candidates;
+                if (names) {
+                    for (const auto& n : *names)
+                        if (auto it = assetsNamed.find(n); it != assetsNamed.end())
+                            candidates.insert(candidates.end(), it->second.begin(),
+                                              it->second.end());
+                    std::sort(candidates.begin(), candidates.end());
+                } else {
+                    candidates.resize(assets.size());
+                    for (size_t c = 0; c < candidates.size(); ++c)
+                        candidates[c] = c;
+                }
                 std::set<std::string> found;
-                for (const auto& asset : assets) {
+                for (size_t c : candidates) {
+                    const auto& asset = assets[c];
                     auto name = asset.data["name"].get<std::string>();
                     if ((file && asset.file != *file) ||
                         (type && asset.data["type"].get<std::string>() != *type) ||

@@ -26,6 +26,7 @@ void AssetDatabase::Index() {
     if (indexed_)
         return;
     indexed_ = true;
+    addedSinceIndex_ = false;
     std::map<std::string, std::vector<Entry>, std::less<>> fresh;
     std::erase_if(retired_, [](const std::weak_ptr<Asset>& watched) { return watched.expired(); });
     // Assets added by code stay.
@@ -36,44 +37,57 @@ void AssetDatabase::Index() {
             else if (e.built)
                 retired_.push_back(e.built);
         }
-    for (const auto& source : loader_.Sources()) {
-        for (const auto& file : source->List(ContentKind::Asset)) {
-            auto content = source->Read(ContentKind::Asset, file);
-            if (!content)
-                continue;
-            std::string unreadable;
-            auto j = ParseJsonText(content->text, &unreadable);
-            if (j.is_discarded()) {
-                Log::Error("{}: {}", content->label, unreadable);
+    for (const auto& source : loader_.Sources())
+        Read(*source, fresh);
+    entries_ = std::move(fresh);
+}
+
+void AssetDatabase::Read(const ContentSource& source,
+                         std::map<std::string, std::vector<Entry>, std::less<>>& into) const {
+    for (const auto& file : source.List(ContentKind::Asset)) {
+        auto content = source.Read(ContentKind::Asset, file);
+        if (!content)
+            continue;
+        std::string unreadable;
+        auto j = ParseJsonText(content->text, &unreadable);
+        if (j.is_discarded()) {
+            Log::Error("{}: {}", content->label, unreadable);
+            continue;
+        }
+        auto list = j.is_array() ? j : nlohmann::json::array({j});
+        for (size_t i = 0; i < list.size(); ++i) {
+            const auto& a = list[i];
+            std::string path = j.is_array() ? fields::Child("", i) : "";
+            if (!a.is_object() || !a.contains("type") || !a["type"].is_string() ||
+                !a.contains("name") || !a["name"].is_string()) {
+                Log::Error("{}: {}: an asset is an object with a \"type\" and a \"name\"",
+                           content->label, path.empty() ? "/" : path);
                 continue;
             }
-            auto list = j.is_array() ? j : nlohmann::json::array({j});
-            for (size_t i = 0; i < list.size(); ++i) {
-                const auto& a = list[i];
-                std::string path = j.is_array() ? fields::Child("", i) : "";
-                if (!a.is_object() || !a.contains("type") || !a["type"].is_string() ||
-                    !a.contains("name") || !a["name"].is_string()) {
-                    Log::Error("{}: {}: an asset is an object with a \"type\" and a \"name\"",
-                               content->label, path.empty() ? "/" : path);
-                    continue;
-                }
-                auto type = a["type"].get<std::string>();
-                const TypeInfo* info = Registry::Instance().Find(type);
-                if (!info || !info->IsA(Asset::StaticType()) || info->IsAbstract()) {
-                    Log::Error("{}: {}/type: unknown asset type \"{}\"", content->label, path,
-                               type);
-                    continue;
-                }
-                Entry e;
-                e.type = type;
-                e.label = content->label;
-                e.path = path;
-                e.data = a;
-                fresh[a["name"].get<std::string>()].push_back(std::move(e));
+            auto type = a["type"].get<std::string>();
+            const TypeInfo* info = Registry::Instance().Find(type);
+            if (!info || !info->IsA(Asset::StaticType()) || info->IsAbstract()) {
+                Log::Error("{}: {}/type: unknown asset type \"{}\"", content->label, path, type);
+                continue;
             }
+            Entry e;
+            e.type = type;
+            e.label = content->label;
+            e.path = path;
+            e.data = a;
+            into[a["name"].get<std::string>()].push_back(std::move(e));
         }
     }
-    entries_ = std::move(fresh);
+}
+
+void AssetDatabase::SourceAdded(const ContentSource& source) {
+    if (!indexed_)
+        return;
+    if (addedSinceIndex_) {
+        indexed_ = false;
+        return;
+    }
+    Read(source, entries_);
 }
 
 AssetDatabase::Entry* AssetDatabase::Lookup(const TypeInfo& kind, std::string_view name) {
@@ -97,6 +111,8 @@ void AssetDatabase::Add(std::shared_ptr<Asset> asset) {
     e.type = asset->Type().Name();
     e.built = asset;
     entries_[asset->name].push_back(std::move(e));
+    if (indexed_)
+        addedSinceIndex_ = true;
 }
 
 std::vector<std::pair<std::string, std::string>> AssetDatabase::Names() {

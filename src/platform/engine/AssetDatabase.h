@@ -32,7 +32,11 @@ class AssetDatabase {
         return std::static_pointer_cast<T>(Find(T::StaticType(), name));
     }
     void Add(std::shared_ptr<Asset> asset);
-    // Forgets the index so that newly added sources are read.
+    // A source added after the others: once the index is read, only its files are read and
+    // its assets go above those of the sources before it, as a whole new index would put them.
+    void SourceAdded(const ContentSource& source);
+    // Forgets the index, so that every source is read again at the next lookup (after a source
+    // has gone or files have changed).
     void Refresh() { indexed_ = false; }
     std::vector<std::pair<std::string, std::string>> Names();
 
@@ -46,10 +50,16 @@ class AssetDatabase {
         bool failed = false;
     };
     void Index();
+    // Appends the assets of `source`'s files to the index.
+    void Read(const ContentSource& source,
+              std::map<std::string, std::vector<Entry>, std::less<>>& into) const;
     Entry* Lookup(const TypeInfo& kind, std::string_view name);
 
     SceneLoader& loader_;
     bool indexed_ = false;
+    // Assets were added by code since the index was read: a whole index puts them below every
+    // source, so a source added now cannot simply go on top.
+    bool addedSinceIndex_ = false;
     std::map<std::string, std::vector<Entry>, std::less<>> entries_;
     // Assets built from files before the index was read again, watched without being held:
     // scenes may still hold them, and the rings among them are broken when the database goes.

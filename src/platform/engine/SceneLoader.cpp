@@ -293,7 +293,7 @@ SceneLoader::SceneLoader(Runtime& runtime) : runtime_(runtime), assets_(*this) {
 
 void SceneLoader::AddSource(std::shared_ptr<ContentSource> source) {
     sources_.push_back(std::move(source));
-    assets_.Refresh();
+    assets_.SourceAdded(*sources_.back());
 }
 
 void SceneLoader::RemoveSource(const ContentSource* source) {

@@ -119,17 +119,47 @@ void BundleLoader::UnloadBundle(std::string_view bundle) {
         Release(name);
 }
 
-void BundleLoader::Claim(const std::string& bundle) {
+void BundleLoader::Claim(const std::string& bundle, const std::string& hash) {
     Held& held = held_[bundle];
     ++held.references;
-    if (held.bundle || held.download)
+    if (held.bundle || held.download || held.queued)
         return;
     errors_.erase(bundle);
+    if (fetching_ < kMaxDownloads) {
+        StartDownload(bundle, held, hash);
+        return;
+    }
+    held.queued = true;
+    held.hash = hash;
+    queued_.push_back(bundle);
+}
+
+void BundleLoader::StartDownload(const std::string& bundle, Held& held, const std::string& hash) {
     std::string url = BundleURL(bundle);
-    std::string hash = catalogue_->HashOf(bundle);
     std::string key = DownloadCache::KeyForHash(bundle, hash);
+    if (!indexHold_)
+        indexHold_ = std::make_unique<DownloadCache::IndexHold>(cache_);
     held.download = CachedDownload::Start(&cache_, std::move(url), std::move(key), hash, bundle);
+    if (!held.download->FromCache())
+        ++fetching_;
     downloading_.push_back(bundle);
+}
+
+void BundleLoader::StartQueued() {
+    while (fetching_ < kMaxDownloads && queuedNext_ < queued_.size()) {
+        const std::string& name = queued_[queuedNext_++];
+        auto it = held_.find(name);
+        if (it == held_.end() || !it->second.queued)
+            continue;
+        it->second.queued = false;
+        StartDownload(name, it->second, it->second.hash);
+    }
+    if (queuedNext_ == queued_.size()) {
+        queued_.clear();
+        queuedNext_ = 0;
+    }
+    if (downloading_.empty())
+        indexHold_.reset();
 }
 
 void BundleLoader::Release(const std::string& bundle) {
@@ -138,8 +168,14 @@ void BundleLoader::Release(const std::string& bundle) {
         return;
     if (it->second.bundle)
         it->second.bundle->Unload(true);
+    const bool downloading = it->second.download != nullptr;
+    if (downloading && !it->second.download->FromCache())
+        --fetching_;
     held_.erase(it);
-    std::erase(downloading_, bundle);
+    if (downloading) {
+        std::erase(downloading_, bundle);
+        StartQueued();
+    }
 }
 
 void BundleLoader::ReleaseAll(BundleLoadOperation& op) {
@@ -189,22 +225,30 @@ void BundleLoader::AdvanceDownloads() {
         return;
     // The listener follows the download that was running when the frame began, to its end.
     std::shared_ptr<CachedDownload> followed = held_[downloading_.front()].download;
-    for (auto it = downloading_.begin(); it != downloading_.end();) {
-        Held& held = held_[*it];
+    // Those still running keep their order; the finished leave in one pass.
+    size_t running = 0;
+    for (size_t i = 0; i < downloading_.size(); ++i) {
+        const std::string& name = downloading_[i];
+        Held& held = held_[name];
         if (!held.download->IsDone()) {
-            ++it;
+            if (running != i)
+                downloading_[running] = std::move(downloading_[i]);
+            ++running;
             continue;
         }
         if (!held.download->Error().empty()) {
-            errors_[*it] = held.download->Error();
+            errors_[name] = held.download->Error();
             Log::Error("bundle loader: {}: {}", held.download->Url(), held.download->Error());
         } else {
             held.bundle = held.download->TakeBundle();
             held.bundle->Mount(runtime_);
         }
+        if (!held.download->FromCache())
+            --fetching_;
         held.download.reset();
-        it = downloading_.erase(it);
     }
+    downloading_.resize(running);
+    StartQueued();
     if (listener_ && followed)
         listener_(followed->Progress());
 }
@@ -221,13 +265,20 @@ void BundleLoader::AdvanceLevel(BundleLoadOperation& op) {
         }
         std::vector<std::string> names = catalogue_->AllDependenciesOf(op.bundle_);
         names.push_back(op.bundle_);
+        // Each name is looked up once, in an index rather than by a scan of the catalogue.
+        std::map<std::string_view, const BundleCatalogueEntry*> listed;
+        for (const auto& entry : catalogue_->bundles)
+            listed.emplace(entry.name, &entry);
+        std::vector<const BundleCatalogueEntry*> entries;
         for (const auto& name : names) {
             // A bundle's name ends its URL, and the client resolves "..": a name that is not
             // plain could fetch from outside the platform folder, whatever the catalogue says.
             std::string error;
             if (!IsPlainName(name))
                 error = "refused the bundle name " + QuotedName(name) + ".";
-            else if (!catalogue_->Find(name))
+            else if (auto it = listed.find(name); it != listed.end())
+                entries.push_back(it->second);
+            else
                 error = name + " is not in the bundle catalogue.";
             if (!error.empty()) {
                 Log::Error("bundle loader: {}", error);
@@ -235,9 +286,9 @@ void BundleLoader::AdvanceLevel(BundleLoadOperation& op) {
                 return;
             }
         }
-        for (const auto& name : names) {
-            Claim(name);
-            op.claimed_.push_back(name);
+        for (size_t i = 0; i < names.size(); ++i) {
+            Claim(names[i], entries[i]->hash);
+            op.claimed_.push_back(names[i]);
         }
         op.claimedAll_ = true;
     }
@@ -249,8 +300,9 @@ void BundleLoader::AdvanceLevel(BundleLoadOperation& op) {
             auto held = held_.find(name);
             if (held != held_.end() && held->second.bundle) {
                 sum += 1.0f;
-            } else if (held != held_.end() && held->second.download) {
-                sum += held->second.download->Progress();
+            } else if (held != held_.end() && (held->second.download || held->second.queued)) {
+                if (held->second.download)
+                    sum += held->second.download->Progress();
                 waiting = true;
             } else {
                 std::string error = DownloadError(name);

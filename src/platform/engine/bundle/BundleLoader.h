@@ -7,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/bundle/DownloadCache.h"
+
 namespace mirewind::engine {
 
 class AssetBundle;
 class BundleCatalogue;
 class BundleLoadOperation;
 class CachedDownload;
-class DownloadCache;
 class Runtime;
 
 // The content-bundle loader of a run (Runtime::Service<BundleLoader>()): it lives as long as
@@ -30,8 +31,14 @@ class Runtime;
 // UnloadBundle(bundle) lets it go. Loaded bundles are mounted, so the scene loader reads
 // their scenes and templates. The operations advance in the BeforeFrame phase; the progress
 // listener hears, each frame while a bundle download runs, that download's progress.
+//
+// At most kMaxDownloads bundles are fetched over the network at once (a stage may need
+// thousands, and a server takes only so many connections); the others wait their turn in the
+// order they were asked for. Those the cache holds are not kept waiting.
 class BundleLoader {
   public:
+    static constexpr size_t kMaxDownloads = 16;
+
     static const std::vector<std::string>& PlatformFolders();
 
     // The platform folder comes from the settings' "bundles.platform" (else "Android").
@@ -73,14 +80,21 @@ class BundleLoader {
         std::shared_ptr<AssetBundle> bundle;
         std::shared_ptr<CachedDownload> download;
         int references = 0;
+        // Waiting for a free place among the downloads, with the hash to fetch it by.
+        bool queued = false;
+        std::string hash;
     };
 
     void Tick();
     void AdvanceCatalogue();
     void AdvanceDownloads();
     void AdvanceLevel(BundleLoadOperation& op);
-    void Claim(const std::string& bundle);
+    // `hash` is the one the catalogue gives the bundle.
+    void Claim(const std::string& bundle, const std::string& hash);
     void Release(const std::string& bundle);
+    void StartDownload(const std::string& bundle, Held& held, const std::string& hash);
+    // Starts waiting downloads while there is room.
+    void StartQueued();
     void ReleaseAll(BundleLoadOperation& op);
 
     Runtime& runtime_;
@@ -95,6 +109,14 @@ class BundleLoader {
     std::map<std::string, Held, std::less<>> held_;
     // In the order they started, so the listener follows the oldest one still running.
     std::vector<std::string> downloading_;
+    // Bundles waiting to be downloaded, oldest first, from queuedNext_ on; a name whose bundle
+    // was let go meanwhile is passed over.
+    std::vector<std::string> queued_;
+    size_t queuedNext_ = 0;
+    // Downloads of downloading_ that go to the network (not answered from the cache).
+    size_t fetching_ = 0;
+    // Held while downloads run, so that the cache's index is not written whole for each.
+    std::unique_ptr<DownloadCache::IndexHold> indexHold_;
     std::map<std::string, std::string, std::less<>> errors_;
     std::vector<std::shared_ptr<BundleLoadOperation>> levels_;
 };

@@ -336,7 +336,19 @@ bool DownloadCache::WriteIndex(std::string* error) {
     if (!WriteAtomically(folder_ / kIndexName, root.dump(), error))
         return false;
     dirty_ = false;
+    unwritten_ = 0;
     return true;
+}
+
+DownloadCache::IndexHold::IndexHold(DownloadCache& cache) : cache_(cache), life_(cache.Lifetime()) {
+    ++cache_.holds_;
+}
+
+DownloadCache::IndexHold::~IndexHold() {
+    if (life_.expired())
+        return;
+    if (--cache_.holds_ == 0 && cache_.dirty_)
+        cache_.Flush();
 }
 
 bool DownloadCache::Flush() {
@@ -433,6 +445,11 @@ bool DownloadCache::Put(std::string_view key, std::string_view bytes,
     Record r{file, bytes.size(), hash, ++clock_};
     used_ += r.size;
     entries_.emplace(std::string(key), std::move(r));
+    ++unwritten_;
+    if (holds_ > 0 && unwritten_ * 8 < entries_.size()) {
+        dirty_ = true;
+        return true;
+    }
     if (!WriteIndex(error)) {
         // An entry the index does not name would be lost at the next start; take it out now.
         Drop(entries_.find(key));

@@ -85,6 +85,24 @@ class DownloadCache {
     // next change, or when the cache goes, otherwise).
     bool Flush();
 
+    // While one is held, storing an entry writes the index only now and then: when the
+    // entries stored since it was last written come to an eighth of those it names. Storing
+    // many entries one after another (a stage's dependencies) so costs time in proportion to
+    // their number rather than to its square. The index is written as the last hold ends. A
+    // run that stops while one is held leaves files the index does not name; the next start
+    // removes them, and those entries are fetched again.
+    class IndexHold {
+      public:
+        explicit IndexHold(DownloadCache& cache);
+        ~IndexHold();
+        IndexHold(const IndexHold&) = delete;
+        IndexHold& operator=(const IndexHold&) = delete;
+
+      private:
+        DownloadCache& cache_;
+        std::weak_ptr<const void> life_;
+    };
+
   private:
     struct Record {
         std::string file;
@@ -107,6 +125,9 @@ class DownloadCache {
     std::uint64_t clock_ = 0;
     bool ready_ = false;
     bool dirty_ = false;
+    int holds_ = 0;
+    // Entries stored since the index was last written.
+    size_t unwritten_ = 0;
     std::map<std::string, Record, std::less<>> entries_;
     std::shared_ptr<const void> life_ = std::make_shared<int>(0);
 };

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/bundle/AssetBundle.h"
 #include "platform/engine/bundle/BundleLoadOperation.h"
 #include "platform/engine/bundle/BundleServing.h"
@@ -113,6 +114,49 @@ TEST_F(BundleLoaderTest, ALevelComesOutOfItsBundleWithItsDependencies) {
         EXPECT_GE(f, 0.0f);
         EXPECT_LE(f, 1.0f);
     }
+}
+
+// A stage needing more bundles than may be fetched at once: they come a few at a time, in
+// the order asked for, every one of them checked, cached and mounted; a new run finds them
+// all in the cache and does not wait its turn for any.
+TEST_F(BundleLoaderTest, ManyDependenciesAreFetchedAFewAtATimeAndAllArrive) {
+    const int count = static_cast<int>(BundleLoader::kMaxDownloads) * 3 + 2;
+    std::vector<Listed> listed{{"audio", audio, {}}};
+    std::vector<std::string> needs;
+    for (int i = 0; i < count; ++i) {
+        std::string name = "part" + std::to_string(i);
+        listed.push_back({name, Publish(name, AudioBundle({"Clip" + std::to_string(i)})), {}});
+        needs.push_back(name);
+    }
+    listed.push_back({"many", Publish("many", SceneBundle("Many")), needs});
+    Publish("Android", CatalogueBundle(listed));
+    StartRun();
+    Begin();
+
+    auto& net = rt->Service<WebRequestService>();
+    size_t most = 0;
+    auto op = Loader().LoadLevelAsync("many", "Many", false);
+    ASSERT_TRUE(RunUntil([&] {
+        most = std::max(most, net.ActiveCount());
+        return op->IsDone();
+    }));
+    EXPECT_EQ(op->Error(), "");
+    EXPECT_EQ(ActiveScene(), "Many");
+    EXPECT_EQ(most, BundleLoader::kMaxDownloads);
+    for (const auto& name : needs)
+        EXPECT_EQ(Loader().ReferenceCount(name), 1) << name;
+    EXPECT_NE(rt->Assets().Find<AudioClip>("Clip" + std::to_string(count - 1)), nullptr);
+    EXPECT_EQ(Cache().Count(), static_cast<size_t>(count) + 1);
+
+    StartRun();
+    Begin();
+    auto again = Loader().LoadLevelAsync("many", "Many", false);
+    rt->Step();  // the level asks for its bundles
+    rt->Step();  // and those the cache answered are mounted
+    for (const auto& name : needs)
+        EXPECT_NE(Loader().LoadedBundle(name), nullptr) << name << " waited for a download place";
+    ASSERT_TRUE(Wait(*again));
+    EXPECT_EQ(again->Error(), "");
 }
 
 TEST_F(BundleLoaderTest, LoadedBundlesAreSharedAndCounted) {

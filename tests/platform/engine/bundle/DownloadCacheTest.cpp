@@ -1,6 +1,7 @@
 #include "platform/engine/bundle/DownloadCache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -366,6 +367,41 @@ TEST_F(DownloadCacheTest, AFolderLostDuringTheRunFailsTheWriteAndKeepsTheRest) {
     fs::rename(moved, folder);
     EXPECT_EQ(cache.Read("a").value_or(""), "alpha");
     EXPECT_EQ(FilesInFolder().size(), 2u);
+}
+
+// Each write of the index puts a new file in its place: its inode and time tell the writes
+// apart.
+std::pair<ino_t, long> CacheIndexVersion(const fs::path& folder) {
+    struct stat s {};
+    if (::stat((folder / DownloadCache::kIndexName).c_str(), &s) != 0)
+        return {0, 0};
+    return {s.st_ino, s.st_mtim.tv_sec * 1000000000L + s.st_mtim.tv_nsec};
+}
+
+// Many entries stored under a hold (a stage's dependencies arriving) write the index a few
+// times, not once each; as the hold ends the index names them all, and without a hold every
+// entry is in the index as soon as it is stored.
+TEST_F(DownloadCacheTest, AHoldWritesTheIndexNowAndThenAndWholeAsItEnds) {
+    constexpr int kEntries = 100;
+    DownloadCache cache(folder);
+    Store(cache, "first", "first bytes");
+    EXPECT_EQ(DownloadCache(folder).Count(), 1u) << "written at once without a hold";
+    int writes = 0;
+    auto version = CacheIndexVersion(folder);
+    {
+        DownloadCache::IndexHold hold(cache);
+        for (int i = 0; i < kEntries; ++i) {
+            Store(cache, "entry" + std::to_string(i), "bytes of " + std::to_string(i));
+            if (auto now = CacheIndexVersion(folder); now != version) {
+                version = now;
+                ++writes;
+            }
+        }
+    }
+    EXPECT_LT(writes, 50) << "the index was written for each entry, or nearly";
+    EXPECT_GT(writes, 1) << "the index was not written at all while held";
+    DownloadCache reopened(folder);
+    EXPECT_EQ(reopened.Count(), kEntries + 1u);
 }
 
 }  // namespace
