@@ -19,7 +19,8 @@ CREATE TABLE IF NOT EXISTS stages (
   seed INTEGER NOT NULL, idx INTEGER NOT NULL, stage INTEGER, outcome TEXT NOT NULL,
   continued INTEGER, kills INTEGER, teddy_bears INTEGER, origami INTEGER,
   coins_banked INTEGER, premium_banked INTEGER, bullets_used INTEGER, bullets_left INTEGER,
-  lives_lost INTEGER, extra_lives_lost INTEGER, videos INTEGER, time_used REAL,
+  lives_lost INTEGER, extra_lives_lost INTEGER, videos INTEGER, zombies_left INTEGER,
+  time_used REAL,
   frames INTEGER, PRIMARY KEY (seed, idx));
 CREATE TABLE IF NOT EXISTS draws (
   seed INTEGER NOT NULL, idx INTEGER NOT NULL, stage_idx INTEGER, kind TEXT NOT NULL,
@@ -170,7 +171,7 @@ bool SimDatabase::Insert(const SimSession& s, std::string* error) {
                   .Bind(17, s.frames)
                   .Bind(18, s.gameSeconds)
                   .Done();
-    SimStatement stage(db_, "INSERT INTO stages VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    SimStatement stage(db_, "INSERT INTO stages VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     for (const SimStage& t : s.stages)
         ok = ok && stage.Bind(1, s.seed)
                        .Bind(2, t.index)
@@ -187,8 +188,9 @@ bool SimDatabase::Insert(const SimSession& s, std::string* error) {
                        .Bind(13, t.livesLost)
                        .Bind(14, t.extraLivesLost)
                        .Bind(15, t.videos)
-                       .Bind(16, t.timeUsed)
-                       .Bind(17, t.frames)
+                       .Bind(16, t.zombiesLeft)
+                       .Bind(17, t.timeUsed)
+                       .Bind(18, t.frames)
                        .Done();
     SimStatement draw(db_, "INSERT INTO draws VALUES (?,?,?,?,?,?,?,?)");
     int index = 0;
@@ -263,8 +265,9 @@ std::vector<SimSession> SimDatabase::Load() const {
         t.livesLost = stages.Int(12);
         t.extraLivesLost = stages.Int(13);
         t.videos = stages.Int(14);
-        t.timeUsed = stages.Real(15);
-        t.frames = stages.Int64(16);
+        t.zombiesLeft = stages.Int(15);
+        t.timeUsed = stages.Real(16);
+        t.frames = stages.Int64(17);
         out[found->second].stages.push_back(std::move(t));
     }
     SimStatement draws(db_, "SELECT * FROM draws ORDER BY seed, idx");

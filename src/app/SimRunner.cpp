@@ -191,20 +191,21 @@ class SimProgress {
     SimProgress(std::ostream& err, int total, bool terminal)
         : err_(err), total_(total), terminal_(terminal), start_(SimClock::now()) {}
 
-    void Show(int done, bool force = false) {
+    // `done` counts the sessions kept before this run too; the rate is this run's.
+    void Show(int done, int fresh, bool force = false) {
         const auto now = SimClock::now();
         if (terminal_) {
             if (!force && now - shown_ < std::chrono::milliseconds(200))
                 return;
         } else {
             const int step = std::max(1, total_ / 10);
-            if (!force && done / step == lastStep_)
+            if (done / step == lastStep_)
                 return;
             lastStep_ = done / step;
         }
         shown_ = now;
         const double elapsed = std::chrono::duration<double>(now - start_).count();
-        const double rate = elapsed > 0 ? done / elapsed : 0;
+        const double rate = elapsed > 0 ? fresh / elapsed : 0;
         const std::string left = rate > 0 ? Duration((total_ - done) / rate) : "?";
         if (terminal_) {
             constexpr int kWidth = 30;
@@ -388,12 +389,12 @@ int SimRunner::Run(std::ostream& out, std::ostream& err) {
                     err << "sim: " << problem << "\n";
                     ++failedToStore;
                 }
-                progress.Show(already + fresh);
+                progress.Show(already + fresh, fresh);
             }
             it = running.erase(it);
         }
     }
-    progress.Show(already + fresh, true);
+    progress.Show(already + fresh, fresh, true);
     progress.End();
     sigaction(SIGINT, &previous, nullptr);
 

@@ -23,6 +23,7 @@ json StageJson(const SimStage& s) {
             {"livesLost", s.livesLost},
             {"extraLivesLost", s.extraLivesLost},
             {"videos", s.videos},
+            {"zombiesLeft", s.zombiesLeft},
             {"timeUsed", s.timeUsed},
             {"frames", s.frames}};
 }
@@ -43,6 +44,7 @@ SimStage StageOf(const json& j) {
     j.at("livesLost").get_to(s.livesLost);
     j.at("extraLivesLost").get_to(s.extraLivesLost);
     j.at("videos").get_to(s.videos);
+    j.at("zombiesLeft").get_to(s.zombiesLeft);
     j.at("timeUsed").get_to(s.timeUsed);
     j.at("frames").get_to(s.frames);
     return s;

@@ -25,7 +25,8 @@ struct SimStage {
     int bulletsLeft = 0;    // spare and magazine at the stage's last frame
     int livesLost = 0;
     int extraLivesLost = 0;
-    int videos = 0;  // continue videos started in the stage
+    int videos = 0;       // continue videos started in the stage
+    int zombiesLeft = 0;  // alive at the stage's last frame
     double timeUsed = 0;
     std::int64_t frames = 0;
 

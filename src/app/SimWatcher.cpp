@@ -142,6 +142,8 @@ void SimWatcher::WatchStage(engine::Runtime& runtime) {
     premiumNow_ = variables.GetGlobalInt(ACUtil::GVAR_INVENTORY_PREMIUM);
     spare_ = variables.GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO);
     current_.frames = runtime.GetTime().FrameCount() - stageStartFrame_;
+    current_.zombiesLeft =
+        static_cast<int>(runtime.GetWorld().CountWithTag(SpawnManager::kZombieTag));
 
     // A magazine that went down fired; one that went up was reloaded.
     if (WeaponController* gun = gun_.Get()) {

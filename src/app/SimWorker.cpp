@@ -66,9 +66,13 @@ int SimWorker::Run(engine::Settings settings, const SimPlan& plan, int seed, std
     session.seed = seed;
     session.replay = ReplayCommand(plan, seed);
     watcher.Finish(summary, session);
-    bool timedOut = false;
+    // A stage whose time ran out while zombies were left and not a bullet was: nothing the
+    // player could do would have ended it. A stage lost to the clock otherwise is a loss.
+    const SimStage* deadEnd = nullptr;
     for (const SimStage& stage : session.stages)
-        timedOut = timedOut || stage.outcome == "time up";
+        if (!deadEnd && stage.outcome == "time up" && stage.bulletsLeft == 0 &&
+            stage.zombiesLeft > 0)
+            deadEnd = &stage;
     if (status != 0 && !summary.finished && summary.frames > 0 &&
         summary.stopReason.find("did not end") != std::string::npos) {
         session.status = "stuck";
@@ -78,9 +82,11 @@ int SimWorker::Run(engine::Settings settings, const SimPlan& plan, int seed, std
         session.reason = failures.str().empty() ? summary.stopReason : failures.str();
         while (!session.reason.empty() && session.reason.back() == '\n')
             session.reason.pop_back();
-    } else if (timedOut) {
+    } else if (deadEnd) {
         session.status = "stuck";
-        session.reason = "a stage ran out of time";
+        session.reason = fmt::format(
+            "the session's stage {} (stage {}) ran out of time with {} zombies left and no bullets",
+            deadEnd->index + 1, deadEnd->stage, deadEnd->zombiesLeft);
     } else {
         session.status = "finished";
     }
