@@ -178,16 +178,17 @@ int RunCli(int argc, char** argv) {
     simCommand->add_option("--out", sim.out, "Results file (SQLite)");
     simCommand->add_flag("--resume", sim.resume, "Go on with a run that was stopped");
     simCommand->add_option("--shard", shard, "Play part I (from 0) of N of the seed range: I/N");
-    simCommand->add_option("--max-seconds", sim.plan.maxSeconds,
-                           "Game seconds before a session counts as stuck")
+    simCommand
+        ->add_option("--max-seconds", sim.plan.maxSeconds,
+                     "Game seconds before a session counts as stuck")
         ->check(CLI::PositiveNumber);
-    simCommand->add_option("--wall-seconds", sim.wallSeconds,
-                           "Real seconds before a session counts as hung")
+    simCommand
+        ->add_option("--wall-seconds", sim.wallSeconds,
+                     "Real seconds before a session counts as hung")
         ->check(CLI::PositiveNumber);
     simCommand->add_flag("--strict", sim.strict,
                          "Exit status 1 when a session is stuck, hung, crashed or failed");
-    simCommand->add_option("--worker", sim.program, "Program each session runs in")
-        ->group("");
+    simCommand->add_option("--worker", sim.program, "Program each session runs in")->group("");
     simCommand->fallthrough();
     std::string reportFile, reportOut, reportFormat = "html", reportScript;
     auto* simReport = simCommand->add_subcommand("report", "Write the report of a results file");
@@ -195,8 +196,8 @@ int RunCli(int argc, char** argv) {
     simReport->add_option("--out", reportOut, "Report file")->required();
     simReport->add_option("--format", reportFormat, "html (a page with plots) or csv")
         ->check(CLI::IsMember({"html", "csv"}));
-    simReport->add_option("--script", reportScript,
-                          "The bundled chart script (default: the build's)")
+    simReport
+        ->add_option("--script", reportScript, "The bundled chart script (default: the build's)")
         ->check(CLI::ExistingFile);
     std::string mergeOut;
     std::vector<std::string> mergeInputs;
@@ -213,8 +214,7 @@ int RunCli(int argc, char** argv) {
     simSession->add_option("--seed", sessionSeed)->required();
     simSession->add_option("--stages", sessionPlan.stages)->check(CLI::Range(1, 100));
     simSession->add_option("--stage", sessionPlan.startStage)->check(CLI::Range(1, 7));
-    simSession->add_option("--language", sessionPlan.language)
-        ->check(CLI::IsMember({"ja", "en"}));
+    simSession->add_option("--language", sessionPlan.language)->check(CLI::IsMember({"ja", "en"}));
     simSession->add_option("--max-seconds", sessionPlan.maxSeconds)->check(CLI::PositiveNumber);
 
     auto* save = app.add_subcommand("save", "Inspect or start over the stored progress record");

@@ -101,8 +101,7 @@ std::unique_ptr<SimDatabase> SimDatabase::Open(const std::filesystem::path& path
     std::string problem;
     if (!out->Exec("PRAGMA journal_mode=WAL", &problem) || !out->Exec(kSimSchema, &problem)) {
         if (error)
-            *error = fmt::format("{} is not a results file of the lab: {}", path.string(),
-                                 problem);
+            *error = fmt::format("{} is not a results file of the lab: {}", path.string(), problem);
         return nullptr;
     }
     return out;
@@ -321,9 +320,9 @@ bool SimDatabase::MergeFrom(const std::filesystem::path& other, std::string* err
 
 std::string SimDatabase::Dump() const {
     std::string out;
-    for (const char* sql : {"SELECT * FROM sessions ORDER BY seed",
-                            "SELECT * FROM stages ORDER BY seed, idx",
-                            "SELECT * FROM draws ORDER BY seed, idx"}) {
+    for (const char* sql :
+         {"SELECT * FROM sessions ORDER BY seed", "SELECT * FROM stages ORDER BY seed, idx",
+          "SELECT * FROM draws ORDER BY seed, idx"}) {
         SimStatement select(db_, sql);
         while (select.Row()) {
             for (int column = 0; column < select.Columns(); ++column)

@@ -23,8 +23,7 @@ class SimDatabase {
     SimDatabase& operator=(const SimDatabase&) = delete;
 
     // Opens (creating when missing) the file and its tables; null with the reason on failure.
-    static std::unique_ptr<SimDatabase> Open(const std::filesystem::path& path,
-                                             std::string* error);
+    static std::unique_ptr<SimDatabase> Open(const std::filesystem::path& path, std::string* error);
 
     // The run's settings (seed range, stages, language, shard), as text by name.
     std::map<std::string, std::string> Settings() const;

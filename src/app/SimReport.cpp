@@ -33,11 +33,20 @@ std::string Escaped(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -68,12 +77,14 @@ SimHistogram Histogram(std::string name, const std::vector<double>& values, doub
     h.counts.assign(static_cast<size_t>(bins), 0);
     for (int b = 0; b < bins; ++b) {
         const double from = first + b * width;
-        h.labels.push_back(width == unit && unit == 1
-                               ? fmt::format("{:.0f}", from)
-                               : fmt::format("{:.0f}–{:.0f}", from, from + width - (unit == 1 ? 1 : 0)));
+        h.labels.push_back(
+            width == unit && unit == 1
+                ? fmt::format("{:.0f}", from)
+                : fmt::format("{:.0f}–{:.0f}", from, from + width - (unit == 1 ? 1 : 0)));
     }
     for (double v : values)
-        ++h.counts[static_cast<size_t>(std::clamp(static_cast<int>((v - first) / width), 0, bins - 1))];
+        ++h.counts[static_cast<size_t>(
+            std::clamp(static_cast<int>((v - first) / width), 0, bins - 1))];
     return h;
 }
 
@@ -95,10 +106,11 @@ json ShareChart(const std::string& id, const std::string& title,
 
 std::string ShareTable(const std::string& title, const std::vector<SimShare>& shares,
                        bool designedColumn) {
-    std::string out = fmt::format("<h3>{}</h3>\n<table>\n<tr><th></th><th>seen</th><th>of</th>"
-                                  "<th>share</th><th>{:.0f} % interval</th>{}</tr>\n",
-                                  Escaped(title), SimReport::kConfidence * 100,
-                                  designedColumn ? "<th>designed</th><th></th>" : "");
+    std::string out = fmt::format(
+        "<h3>{}</h3>\n<table>\n<tr><th></th><th>seen</th><th>of</th>"
+        "<th>share</th><th>{:.0f} % interval</th>{}</tr>\n",
+        Escaped(title), SimReport::kConfidence * 100,
+        designedColumn ? "<th>designed</th><th></th>" : "");
     for (const SimShare& s : shares) {
         out += fmt::format("<tr{}><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{} – {}</td>",
                            s.flagged ? " class=\"flag\"" : "", Escaped(s.name), s.count, s.total,
@@ -196,9 +208,9 @@ SimFindings SimReport::Find(const std::vector<SimSession>& sessions) {
     for (int d = 0; d < TreasureDataCheck::kDrawSpan; ++d)
         ++bands[static_cast<size_t>(TreasureDataCheck::PrizeOfDraw(d))];
     for (int prize = 0; prize < DataCanvas::kPrizeCount; ++prize)
-        f.treasure.push_back(Share(kReportPrizes[prize], prizes[prize], treasureDraws,
-                                   static_cast<double>(bands[static_cast<size_t>(prize)]) /
-                                       TreasureDataCheck::kDrawSpan));
+        f.treasure.push_back(Share(
+            kReportPrizes[prize], prizes[prize], treasureDraws,
+            static_cast<double>(bands[static_cast<size_t>(prize)]) / TreasureDataCheck::kDrawSpan));
     const double fastShare = 1.0 / Spawner::kFastWalkOdds;
     f.spawnSpeeds.push_back(Share("usual walk", spawns - fast, spawns, 1 - fastShare));
     f.spawnSpeeds.push_back(
@@ -243,8 +255,8 @@ std::string SimReport::Html(const SimFindings& f, const std::string& script) {
         kConfidence * 100);
     const auto section = [&](const std::string& id, const std::string& title,
                              const std::vector<SimShare>& shares, bool designed) {
-        body += fmt::format("<section><div class=\"chart\"><canvas id=\"{}\"></canvas></div>\n",
-                            id);
+        body +=
+            fmt::format("<section><div class=\"chart\"><canvas id=\"{}\"></canvas></div>\n", id);
         body += ShareTable(title, shares, designed) + "</section>\n";
     };
     section("doors", "Door lottery", f.doors, true);
@@ -254,17 +266,20 @@ std::string SimReport::Html(const SimFindings& f, const std::string& script) {
     section("clear-rates", "Clear rate by stage", f.clearRates, false);
     body += "<h2>Distributions</h2>\n";
     for (int i = 0; i < n; ++i)
-        body += fmt::format("<section><div class=\"chart\"><canvas id=\"histogram-{}\">"
-                            "</canvas></div></section>\n",
-                            i);
+        body += fmt::format(
+            "<section><div class=\"chart\"><canvas id=\"histogram-{}\">"
+            "</canvas></div></section>\n",
+            i);
     body += fmt::format("<h2>Sessions that did not finish: {}</h2>\n", f.unfinished.size());
     if (!f.unfinished.empty()) {
-        body += "<table id=\"unfinished\">\n<tr><th>seed</th><th>status</th><th>why</th>"
-                "<th>replay</th></tr>\n";
+        body +=
+            "<table id=\"unfinished\">\n<tr><th>seed</th><th>status</th><th>why</th>"
+            "<th>replay</th></tr>\n";
         for (const SimSession& s : f.unfinished)
-            body += fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td><td><code>{}</code></td>"
-                                "</tr>\n",
-                                s.seed, Escaped(s.status), Escaped(s.reason), Escaped(s.replay));
+            body += fmt::format(
+                "<tr><td>{}</td><td>{}</td><td>{}</td><td><code>{}</code></td>"
+                "</tr>\n",
+                s.seed, Escaped(s.status), Escaped(s.reason), Escaped(s.replay));
         body += "</table>\n";
     }
     std::string safeScript = script;
@@ -286,11 +301,10 @@ std::string SimReport::Csv(const SimFindings& f) {
     std::string out = "table,item,seen,of,share,low,high,designed,deviates\n";
     const auto rows = [&](const char* table, const std::vector<SimShare>& shares) {
         for (const SimShare& s : shares)
-            out += fmt::format("{},{},{},{},{:.6f},{:.6f},{:.6f},{},{}\n", table,
-                               CsvField(s.name), s.count, s.total,
-                               s.total ? static_cast<double>(s.count) / s.total : 0.0, s.low,
-                               s.high, s.designed >= 0 ? fmt::format("{:.6f}", s.designed) : "",
-                               s.flagged ? "yes" : "no");
+            out += fmt::format(
+                "{},{},{},{},{:.6f},{:.6f},{:.6f},{},{}\n", table, CsvField(s.name), s.count,
+                s.total, s.total ? static_cast<double>(s.count) / s.total : 0.0, s.low, s.high,
+                s.designed >= 0 ? fmt::format("{:.6f}", s.designed) : "", s.flagged ? "yes" : "no");
     };
     rows("door lottery", f.doors);
     rows("door bullets", f.doorBullets);
@@ -308,8 +322,7 @@ std::string SimReport::Csv(const SimFindings& f) {
 }
 
 int SimReport::Write(const std::filesystem::path& file, const std::filesystem::path& out,
-                     const std::string& format, std::filesystem::path script,
-                     std::ostream& err) {
+                     const std::string& format, std::filesystem::path script, std::ostream& err) {
     std::string problem;
     auto db = SimDatabase::Open(file, &problem);
     if (!db) {

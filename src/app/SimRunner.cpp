@@ -152,14 +152,15 @@ SimSession RecordOf(const SimOptions& options, const SimChild& child, int status
         session.reason = fmt::format("no end after {:.0f} s of real time", wallSeconds);
     } else if (WIFSIGNALED(status)) {
         session.status = "crashed";
-        session.reason = fmt::format("the session's process died of {}", SignalName(WTERMSIG(status)));
+        session.reason =
+            fmt::format("the session's process died of {}", SignalName(WTERMSIG(status)));
         if (!errTail.empty())
             session.reason += ": " + errTail;
     } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         const auto line = child.out.find_last_of('\n', child.out.size() - 2);
-        const std::string last =
-            line == std::string::npos ? child.out : child.out.substr(line + 1);
-        if (auto parsed = SimSession::FromJson(last, &problem); parsed && parsed->seed == child.seed)
+        const std::string last = line == std::string::npos ? child.out : child.out.substr(line + 1);
+        if (auto parsed = SimSession::FromJson(last, &problem);
+            parsed && parsed->seed == child.seed)
             return *parsed;
         session.status = "error";
         session.reason = problem.empty() ? "the session's record names another seed"
@@ -247,8 +248,7 @@ int SimRunner::AvailableProcessors() {
     return static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
 }
 
-std::vector<int> SimRunner::ShardSeeds(int seedFrom, int sessions, int shardIndex,
-                                       int shardCount) {
+std::vector<int> SimRunner::ShardSeeds(int seedFrom, int sessions, int shardIndex, int shardCount) {
     const auto begin = static_cast<long long>(sessions) * shardIndex / shardCount;
     const auto end = static_cast<long long>(sessions) * (shardIndex + 1) / shardCount;
     std::vector<int> seeds;
@@ -260,8 +260,8 @@ std::vector<int> SimRunner::ShardSeeds(int seedFrom, int sessions, int shardInde
 int SimRunner::Run(std::ostream& out, std::ostream& err) {
     const SimOptions& o = options_;
     if (o.shardCount < 1 || o.shardIndex < 0 || o.shardIndex >= o.shardCount) {
-        err << fmt::format("sim: shard {}/{} does not exist (from 0 to {} of {})\n",
-                           o.shardIndex, o.shardCount, o.shardCount - 1, o.shardCount);
+        err << fmt::format("sim: shard {}/{} does not exist (from 0 to {} of {})\n", o.shardIndex,
+                           o.shardCount, o.shardCount - 1, o.shardCount);
         return 2;
     }
     std::string problem;
@@ -354,8 +354,7 @@ int SimRunner::Run(std::ostream& out, std::ostream& err) {
                 kill(child.pid, SIGTERM);
                 child.killed = true;
             } else if (!child.killed &&
-                       std::chrono::duration<double>(now - child.started).count() >
-                           o.wallSeconds) {
+                       std::chrono::duration<double>(now - child.started).count() > o.wallSeconds) {
                 kill(child.pid, SIGKILL);
                 child.killed = true;
             }

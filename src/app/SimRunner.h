@@ -36,8 +36,7 @@ class SimRunner {
     int Run(std::ostream& out, std::ostream& err);
 
     // The seeds of one shard: a fixed, contiguous slice of the range, the same on any machine.
-    static std::vector<int> ShardSeeds(int seedFrom, int sessions, int shardIndex,
-                                       int shardCount);
+    static std::vector<int> ShardSeeds(int seedFrom, int sessions, int shardIndex, int shardCount);
     static int AvailableProcessors();
 
   private:

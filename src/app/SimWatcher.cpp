@@ -31,7 +31,7 @@ constexpr std::string_view kWatchedStage = "MainStage";
 constexpr int kLevelKills[] = {5, 10, 20, 40, 70};
 
 const char* const kPrizeNames[DataCanvas::kPrizeCount] = {
-    "blank",          "20 bullets",  "50 bullets",  "10 coins",     "extra life",
+    "blank",          "20 bullets",       "50 bullets",  "10 coins",     "extra life",
     "magazine level", "fire power level", "speed level", "stamina level"};
 
 bool ReadInt(std::string_view& text, int& value) {
@@ -170,8 +170,8 @@ void SimWatcher::WatchStage(engine::Runtime& runtime) {
         current_.kills = std::max(current_.kills, killed);
         for (int level = 0; level < static_cast<int>(std::size(kLevelKills)); ++level)
             if (levelKills_ < kLevelKills[level] && killed >= kLevelKills[level])
-                draws_.push_back({current_.index, "level", level + 1, killed, "",
-                                  StageClock(runtime)});
+                draws_.push_back(
+                    {current_.index, "level", level + 1, killed, "", StageClock(runtime)});
         levelKills_ = std::max(levelKills_, killed);
     }
 
@@ -185,8 +185,8 @@ void SimWatcher::WatchStage(engine::Runtime& runtime) {
         const bool base = std::any_of(baseSpeeds_.begin(), baseSpeeds_.end(), [&](float speed) {
             return std::abs(follow->walkAnimSpeed - speed) < 1e-3f;
         });
-        draws_.push_back({current_.index, "spawn", base ? 0 : 1, 0, zombie->Name(),
-                          StageClock(runtime)});
+        draws_.push_back(
+            {current_.index, "spawn", base ? 0 : 1, 0, zombie->Name(), StageClock(runtime)});
     }
 }
 
