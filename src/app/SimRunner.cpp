@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <ostream>
 
@@ -69,8 +71,10 @@ std::string Duration(double seconds) {
     return fmt::format("{}s", s);
 }
 
-// Starts one session's process with its output and error streams on pipes of ours.
-bool StartSimChild(const SimOptions& options, int seed, SimChild& child, std::string* error) {
+// Starts one session's process with its output and error streams on pipes of ours, in the
+// given environment.
+bool StartSimChild(const SimOptions& options, int seed, char* const* environment, SimChild& child,
+                   std::string* error) {
     std::vector<std::string> args = {options.program};
     args.insert(args.end(), options.programArgs.begin(), options.programArgs.end());
     args.insert(args.end(), {"sim-session", "--seed", std::to_string(seed), "--stages",
@@ -103,7 +107,7 @@ bool StartSimChild(const SimOptions& options, int seed, SimChild& child, std::st
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     pid_t pid = -1;
     const int failed =
-        posix_spawn(&pid, options.program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn(&pid, options.program.c_str(), &actions, nullptr, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -292,6 +296,24 @@ int SimRunner::Run(std::ostream& out, std::ostream& err) {
         return 1;
     }
 
+    // The sessions' temporary folders go in one of the run's own, removed at the end, so that
+    // a session that crashed or was killed leaves nothing behind.
+    std::string scratch = (std::filesystem::temp_directory_path() / "mirewind-sim-XXXXXX").string();
+    if (!mkdtemp(scratch.data())) {
+        err << "sim: cannot make a folder under " << std::filesystem::temp_directory_path().string()
+            << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "TMPDIR=", 7) != 0)
+            environment.emplace_back(*entry);
+    environment.push_back("TMPDIR=" + scratch);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
     std::deque<int> todo;
     for (int seed : ShardSeeds(o.seedFrom, o.sessions, o.shardIndex, o.shardCount))
         if (!done.count(seed))
@@ -313,13 +335,15 @@ int SimRunner::Run(std::ostream& out, std::ostream& err) {
     int stages = 0, cleared = 0, fresh = 0;
     std::vector<SimChild> running;
     int failedToStore = 0;
+    bool startFailed = false;
     std::vector<std::string> unfinishedSeeds;
     while ((!todo.empty() && !simInterrupted) || !running.empty()) {
         while (!simInterrupted && !todo.empty() && static_cast<int>(running.size()) < jobs) {
             SimChild child;
-            if (!StartSimChild(o, todo.front(), child, &problem)) {
+            if (!StartSimChild(o, todo.front(), envp.data(), child, &problem)) {
                 err << "sim: " << problem << "\n";
-                simInterrupted = 1;
+                startFailed = true;
+                todo.clear();
                 break;
             }
             todo.pop_front();
@@ -396,6 +420,8 @@ int SimRunner::Run(std::ostream& out, std::ostream& err) {
     progress.Show(already + fresh, fresh, true);
     progress.End();
     sigaction(SIGINT, &previous, nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
 
     const double elapsed = progress.Elapsed();
     const int unfinished = fresh - statuses["finished"];
@@ -419,7 +445,7 @@ int SimRunner::Run(std::ostream& out, std::ostream& err) {
     if (unfinishedSeeds.size() > kShownSeeds)
         out << fmt::format("sim: and {} more (sim report lists them)\n",
                            unfinishedSeeds.size() - kShownSeeds);
-    if (failedToStore > 0)
+    if (failedToStore > 0 || startFailed)
         return 1;
     return o.strict && unfinished > 0 ? 1 : 0;
 }

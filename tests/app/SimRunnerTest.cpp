@@ -205,7 +205,7 @@ TEST_F(SimRunnerTest, FailedSessionsAreRecordedAndTheRunGoesOn) {
         script << "#!/bin/sh\n"
                   "for a; do [ \"$prev\" = --seed ] && seed=$a; prev=$a; done\n"
                   "case $seed in\n"
-                  "  2) kill -SEGV $$ ;;\n"
+                  "  2) mkdir \"$TMPDIR/left-by-2\"; kill -SEGV $$ ;;\n"
                   "  3) exec sleep 600 ;;\n"
                   "  4) echo 'no record here'; exit 0 ;;\n"
                   "  5) echo 'the disk is full' >&2; exit 3 ;;\n"
@@ -223,6 +223,10 @@ TEST_F(SimRunnerTest, FailedSessionsAreRecordedAndTheRunGoesOn) {
     EXPECT_NE(said.find("2 finished, 0 stuck, 1 hung, 1 crashed, 2 errors"), std::string::npos)
         << said;
     EXPECT_NE(said.find("seed 2 crashed"), std::string::npos) << said;
+    // What a crashed session left in its temporary folder went with the run's.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        EXPECT_FALSE(std::filesystem::exists(entry.path() / "left-by-2")) << entry.path();
 
     const auto sessions = SimDatabase::Open(options.out, nullptr)->Load();
     ASSERT_EQ(sessions.size(), 6u);
