@@ -156,8 +156,17 @@ TEST_F(SimRunnerTest, StoppedRunResumesToTheRowsOfAWholeRun) {
         for (auto& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
+        // A run killed outright cannot remove its temporary folder: it goes with the suite's.
+        std::vector<std::string> environment = {"TMPDIR=" + folder_->Path().string()};
+        for (char** entry = environ; *entry; ++entry)
+            if (std::string_view(*entry).substr(0, 7) != "TMPDIR=")
+                environment.emplace_back(*entry);
+        std::vector<char*> envp;
+        for (auto& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
         pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
         // Stopped once the first session is in, whenever that is.
         for (;;) {
             int status = 0;
