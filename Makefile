@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. Every target installs what is missing first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build play test bench check asan tsan fuzz format clean
+.PHONY: all deps build play test bench check asan tsan fuzz sim-soak sim-cluster format clean
 
 all: build
 
@@ -28,8 +28,9 @@ bench: deps
 
 # The slower checks that CI runs after the test command: the suite under the sanitizers, and
 # each fuzz target for a short while. One clang build (preset asan) serves both the suite under
-# the address and undefined-behaviour sanitizers and the fuzz targets.
-check: asan tsan fuzz
+# the address and undefined-behaviour sanitizers and the fuzz targets. Then the balance lab's
+# soak and its run on a one-node Slurm.
+check: asan tsan fuzz sim-soak sim-cluster
 
 asan: deps
 	@cmake --preset asan >/dev/null
@@ -45,6 +46,17 @@ tsan: deps
 # scripts/run-fuzz 600 runs them longer.
 fuzz: deps
 	@JOBS=$(JOBS) scripts/run-fuzz 30
+
+# 200 two-stage autopilot sessions: fails when a seed is stuck (a stage that cannot be finished,
+# a session that hangs or crashes), naming it with the command that replays it.
+sim-soak: build
+	@rm -f build/default/soak.sqlite*
+	@./build/default/mirewind sim --sessions 200 --stages 2 --jobs $(JOBS) --strict \
+		--out build/default/soak.sqlite
+
+# A one-node Slurm in a temporary folder runs the lab as a job array and merges its shards.
+sim-cluster: build
+	@scripts/test-sim-cluster build/default/mirewind
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -404,6 +404,8 @@ void Autopilot::RecordStage() {
             record.cleared = true;
         else if (text->text == "GAME OVER" || text->text == "TIME UP")
             record.gaveUp = true;
+        if (text->text == "TIME UP")
+            record.timeUp = true;
     }
 }
 

@@ -41,6 +41,7 @@ struct StageRecord {
     bool cleared = false;
     bool continued = false;  // a life came back from a continue video
     bool gaveUp = false;
+    bool timeUp = false;          // the budget ran out (the stage is then given up too)
     bool shootingResult = false;  // the extra stage's result was shown
     int kills = 0;
     int finds = 0;       // teddy bears and origami found in the stage

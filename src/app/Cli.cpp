@@ -13,6 +13,10 @@
 #include "app/SaveCommand.h"
 #include "app/ScenarioRunner.h"
 #include "app/ServeCommand.h"
+#include "app/SimDatabase.h"
+#include "app/SimReport.h"
+#include "app/SimRunner.h"
+#include "app/SimWorker.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 
@@ -80,6 +84,34 @@ int RunScenarios(const CommonOptions& options, const std::vector<std::string>& f
     return runner.Finish();
 }
 
+// The program's own options that every session's process of `sim` needs too.
+std::vector<std::string> ForwardedOptions(const CommonOptions& options) {
+    std::vector<std::string> args;
+    if (!options.settingsFile.empty())
+        args.insert(args.end(), {"--settings", options.settingsFile});
+    if (!options.contentFolder.empty())
+        args.insert(args.end(), {"--content", options.contentFolder});
+    return args;
+}
+
+int MergeSimFiles(const std::string& out, const std::vector<std::string>& inputs) {
+    std::string problem;
+    auto db = SimDatabase::Open(out, &problem);
+    if (!db) {
+        std::cerr << "sim merge: " << problem << "\n";
+        return 1;
+    }
+    for (const auto& input : inputs) {
+        if (!db->MergeFrom(input, &problem)) {
+            std::cerr << "sim merge: " << problem << "\n";
+            return 1;
+        }
+    }
+    std::cout << "sim merge: " << db->Seeds().size() << " sessions from " << inputs.size()
+              << " files in " << out << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int RunCli(int argc, char** argv) {
@@ -128,6 +160,63 @@ int RunCli(int argc, char** argv) {
     // The program's own options (--log-level) may follow the command too.
     playCommand->fallthrough();
 
+    SimOptions sim;
+    std::string shard;
+    auto* simCommand = app.add_subcommand(
+        "sim", "Play many seeded autopilot sessions on worker processes into a results file");
+    simCommand->add_option("--sessions", sim.sessions, "Sessions to play")
+        ->check(CLI::PositiveNumber);
+    simCommand->add_option("--jobs,-j", sim.jobs, "Worker processes (default: every processor)")
+        ->check(CLI::NonNegativeNumber);
+    simCommand->add_option("--seed-from", sim.seedFrom, "First seed");
+    simCommand->add_option("--stages", sim.plan.stages, "Stages per session")
+        ->check(CLI::Range(1, 100));
+    simCommand->add_option("--stage", sim.plan.startStage, "Start at this stage")
+        ->check(CLI::Range(1, 7));
+    simCommand->add_option("--language", sim.plan.language, "The device's language")
+        ->check(CLI::IsMember({"ja", "en"}));
+    simCommand->add_option("--out", sim.out, "Results file (SQLite)");
+    simCommand->add_flag("--resume", sim.resume, "Go on with a run that was stopped");
+    simCommand->add_option("--shard", shard, "Play part I (from 0) of N of the seed range: I/N");
+    simCommand
+        ->add_option("--max-seconds", sim.plan.maxSeconds,
+                     "Game seconds before a session counts as stuck")
+        ->check(CLI::PositiveNumber);
+    simCommand
+        ->add_option("--wall-seconds", sim.wallSeconds,
+                     "Real seconds before a session counts as hung")
+        ->check(CLI::PositiveNumber);
+    simCommand->add_flag("--strict", sim.strict,
+                         "Exit status 1 when a session is stuck, hung, crashed or failed");
+    simCommand->add_option("--worker", sim.program, "Program each session runs in")->group("");
+    simCommand->fallthrough();
+    std::string reportFile, reportOut, reportFormat = "html", reportScript;
+    auto* simReport = simCommand->add_subcommand("report", "Write the report of a results file");
+    simReport->add_option("file", reportFile, "Results file")->required()->check(CLI::ExistingFile);
+    simReport->add_option("--out", reportOut, "Report file")->required();
+    simReport->add_option("--format", reportFormat, "html (a page with plots) or csv")
+        ->check(CLI::IsMember({"html", "csv"}));
+    simReport
+        ->add_option("--script", reportScript, "The bundled chart script (default: the build's)")
+        ->check(CLI::ExistingFile);
+    std::string mergeOut;
+    std::vector<std::string> mergeInputs;
+    auto* simMerge = simCommand->add_subcommand("merge", "Combine the results files of shards");
+    simMerge->add_option("out", mergeOut, "Combined file")->required();
+    simMerge->add_option("inputs", mergeInputs, "Results files of the shards")
+        ->required()
+        ->check(CLI::ExistingFile);
+
+    int sessionSeed = 0;
+    SimPlan sessionPlan;
+    auto* simSession = app.add_subcommand("sim-session", "One session of sim, as its worker");
+    simSession->group("");
+    simSession->add_option("--seed", sessionSeed)->required();
+    simSession->add_option("--stages", sessionPlan.stages)->check(CLI::Range(1, 100));
+    simSession->add_option("--stage", sessionPlan.startStage)->check(CLI::Range(1, 7));
+    simSession->add_option("--language", sessionPlan.language)->check(CLI::IsMember({"ja", "en"}));
+    simSession->add_option("--max-seconds", sessionPlan.maxSeconds)->check(CLI::PositiveNumber);
+
     auto* save = app.add_subcommand("save", "Inspect or start over the stored progress record");
     save->require_subcommand(1);
     auto* saveShow = save->add_subcommand("show", "Print every stored entry as JSON");
@@ -166,6 +255,38 @@ int RunCli(int argc, char** argv) {
         return RunScenarios(options, scenarioFiles);
     if (playCommand->parsed())
         return RunPlay(LoadSettings(options), play, std::cout, std::cerr);
+    if (simSession->parsed())
+        return SimWorker::Run(LoadSettings(options), sessionPlan, sessionSeed, std::cout);
+    if (simReport->parsed())
+        return SimReport::Write(reportFile, reportOut, reportFormat, reportScript, std::cerr);
+    if (simMerge->parsed())
+        return MergeSimFiles(mergeOut, mergeInputs);
+    if (simCommand->parsed()) {
+        if (sim.out.empty()) {
+            std::cerr << "sim: --out FILE is needed\n";
+            return 2;
+        }
+        if (!shard.empty()) {
+            const auto slash = shard.find('/');
+            try {
+                if (slash == std::string::npos)
+                    throw std::invalid_argument(shard);
+                sim.shardIndex = std::stoi(shard.substr(0, slash));
+                sim.shardCount = std::stoi(shard.substr(slash + 1));
+            } catch (const std::exception&) {
+                std::cerr << "sim: --shard takes I/N, as 0/4\n";
+                return 2;
+            }
+        }
+        if (sim.program.empty()) {
+            std::error_code ec;
+            sim.program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+            if (sim.program.empty())
+                sim.program = argv[0];
+        }
+        sim.programArgs = ForwardedOptions(options);
+        return SimRunner(sim).Run(std::cout, std::cerr);
+    }
     if (serve->parsed()) {
         serveOptions.folder = serveFolder;
         serveOptions.limits = BundleServer::LimitsFrom(LoadSettings(options));

@@ -180,6 +180,8 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
             }
         }
         autopilot.Tick();
+        if (options.afterFrame)
+            options.afterFrame(runtime, autopilot);
         if (settle > 0)
             --settle;
         else if (settle < 0 && scene == "Entrance" && autopilot.StagesFinished() >= options.stages)

@@ -39,8 +39,11 @@ void MoveableDoor::lots() {
     const int draw = random.Range(0, 100);
     ObjectReferenceTemplete* stage = ObjectReferenceTemplete::Find();
 
+    // Each draw is logged in one line, so that many sessions can be tallied against the odds.
     if (draw >= ITEM_BEAR + ITEM_ORIGAMI + ITEM_AMMO) {
-        if (random.Range(0, 100) > HORROR_MAX)
+        const int scare = random.Range(0, 100);
+        engine::Log::Info("door {}: drew {}, scare draw {}", gameObject().Path(), draw, scare);
+        if (scare > HORROR_MAX)
             return;
         if (!stage) {
             engine::Log::Warning("door {}: no \"{}\" object with its references; no scare",
@@ -67,6 +70,8 @@ void MoveableDoor::lots() {
     }
 
     std::string text;
+    if (draw < ITEM_BEAR + ITEM_ORIGAMI)
+        engine::Log::Info("door {}: drew {}", gameObject().Path(), draw);
     if (draw < ITEM_BEAR) {
         ACUtil::IncreaseLocalVar(ACUtil::STAGE_VAR_TEDDY_BEAR, 1);
         text = japanese ? kBearJa : kBearEn;
@@ -75,6 +80,7 @@ void MoveableDoor::lots() {
         text = japanese ? kOrigamiJa : kOrigamiEn;
     } else {
         const int bullets = random.Range(ITEM_AMMO_MIN, ITEM_AMMO_MAX);
+        engine::Log::Info("door {}: drew {}, {} bullets", gameObject().Path(), draw, bullets);
         ACUtil::IncreaseAmmo(bullets);
         text = std::to_string(bullets) + (japanese ? kAmmoJa : kAmmoEn);
     }

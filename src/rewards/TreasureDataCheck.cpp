@@ -140,6 +140,10 @@ void TreasureDataCheck::CanDrawLottery() {
     condition = PlayerData::Create().coins >= kLotteryCoinsNeeded;
 }
 
+int TreasureDataCheck::PrizeOfDraw(int draw) {
+    return BandOf(draw).index;
+}
+
 void TreasureDataCheck::DrawLottery() {
     bool anyStock = false;
     for (const Band& band : kBands)

@@ -35,6 +35,9 @@ class TreasureDataCheck : public engine::Component {
     static constexpr int kPrizeAmmo50 = 50;
     static constexpr std::int64_t kPlayWaitMillis = 1'800'000;
     static constexpr std::int64_t kMillisPerMinute = 60'000;
+    // The prize (DataCanvas::INDEX_*) that a draw from 0 to kDrawSpan - 1 wins while its stock
+    // lasts.
+    static int PrizeOfDraw(int draw);
     static constexpr std::chrono::sys_days Jan1st1970{std::chrono::year{1970} /
                                                       std::chrono::January / 1};
 
