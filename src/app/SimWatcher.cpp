@@ -112,7 +112,7 @@ void SimWatcher::AfterFrame(engine::Runtime& runtime, const Autopilot& autopilot
 }
 
 void SimWatcher::BeginStage(engine::Runtime& runtime) {
-    auto& variables = framework::Variables::Get();
+    auto& variables = runtime.Service<framework::Variables>();
     inStage_ = true;
     stageStart_ = runtime.GetTime().GameTime();
     stageStartFrame_ = runtime.GetTime().FrameCount();
@@ -135,7 +135,7 @@ void SimWatcher::BeginStage(engine::Runtime& runtime) {
 }
 
 void SimWatcher::WatchStage(engine::Runtime& runtime) {
-    auto& variables = framework::Variables::Get();
+    auto& variables = runtime.Service<framework::Variables>();
     current_.teddyBears = variables.GetLocalInt(ACUtil::STAGE_VAR_TEDDY_BEAR);
     current_.origami = variables.GetLocalInt(ACUtil::STAGE_VAR_ORIGAMI);
     coinsNow_ = variables.GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN);

@@ -41,7 +41,7 @@ class CountingSource : public ContentSource {
     std::map<std::string, std::string> assets_;
 };
 
-std::string Clip(const std::string& name, double length) {
+std::string ClipAssetText(const std::string& name, double length) {
     return R"({"type": "AudioClip", "name": ")" + name + R"(", "length": )" +
            std::to_string(length) + "}";
 }
@@ -62,11 +62,11 @@ class AssetDatabaseTest : public test::EngineTest {
 // Bundles mounted one after another, with lookups between them as a loading screen makes:
 // each source is read once, not again for every source mounted after it.
 TEST_F(AssetDatabaseTest, EachSourceIsReadOnceWhileMoreAreMounted) {
-    content.Assets("base", "[" + Clip("Base", 1) + "]");
+    content.Assets("base", "[" + ClipAssetText("Base", 1) + "]");
     std::vector<std::shared_ptr<CountingSource>> mounted;
     for (int i = 0; i < 20; ++i) {
         std::string name = "Clip" + std::to_string(i);
-        mounted.push_back(Mount({{"AudioClip." + name, Clip(name, i)}}));
+        mounted.push_back(Mount({{"AudioClip." + name, ClipAssetText(name, i)}}));
         ASSERT_EQ(Length(name), static_cast<float>(i));
         ASSERT_EQ(Length("Base"), 1.0f);
     }
@@ -78,13 +78,13 @@ TEST_F(AssetDatabaseTest, EachSourceIsReadOnceWhileMoreAreMounted) {
 // again would give: the newest source wins, and an asset that code added gives way to every
 // source once a source comes after it.
 TEST_F(AssetDatabaseTest, AnAddedSourceTakesPrecedenceAsAWholeIndexWouldGiveIt) {
-    content.Assets("base", "[" + Clip("Shared", 1) + "," + Clip("Own", 1) + "]");
+    content.Assets("base", "[" + ClipAssetText("Shared", 1) + "," + ClipAssetText("Own", 1) + "]");
     EXPECT_EQ(Length("Shared"), 1.0f);
     auto first = std::make_shared<AudioClip>();
     first->name = "Built";
     first->length = 7;
     rt.Assets().Add(first);
-    Mount({{"AudioClip.Shared", Clip("Shared", 2)}});
+    Mount({{"AudioClip.Shared", ClipAssetText("Shared", 2)}});
     EXPECT_EQ(Length("Shared"), 2.0f) << "the newer source wins";
     EXPECT_EQ(Length("Own"), 1.0f) << "what only the older source has is still found";
     EXPECT_EQ(Length("Built"), 7.0f);
@@ -94,7 +94,7 @@ TEST_F(AssetDatabaseTest, AnAddedSourceTakesPrecedenceAsAWholeIndexWouldGiveIt) 
     added->length = 9;
     rt.Assets().Add(added);
     EXPECT_EQ(Length("Shared"), 9.0f) << "added by code, it answers until the index changes";
-    auto late = Mount({{"AudioClip.Late", Clip("Late", 3)}});
+    auto late = Mount({{"AudioClip.Late", ClipAssetText("Late", 3)}});
     EXPECT_EQ(Length("Late"), 3.0f);
     EXPECT_EQ(Length("Shared"), 2.0f) << "below every source once one is added";
 
