@@ -23,6 +23,8 @@ const status = {
   opened: 0,         // performance.now() when the socket opened
   closed: '',        // why the session closed the connection
   latencies: [] as { ms: number; frames: number }[],
+  scenes: [] as string[],  // the scenes the page has shown, in order
+  pendingInput: () => ui.pending,
   project: (x: number, z: number) => map.project(x, z),
   step,
 };
@@ -90,6 +92,7 @@ socket.addEventListener('message', (e) => {
     return;
   }
   if (!view.apply(message)) return;
+  if (view.scene && status.scenes[status.scenes.length - 1] !== view.scene) status.scenes.push(view.scene);
   audio.play(view.sounds);
   for (let i = waiting.length - 1; i >= 0; --i) {
     if (view.frame >= waiting[i].frame) {

@@ -19,6 +19,8 @@ export class Interface {
 
   // Screen units a CSS pixel.
   get units(): number { return this.scale; }
+  // Stick pushes not sent yet (they go with the next drawn frame).
+  get pending(): number { return this.pushes.size; }
 
   draw(view: ViewState) {
     this.fit(view.screen);
