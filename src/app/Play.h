@@ -76,10 +76,10 @@ struct PlaySummary {
 // Serves the built bundles on a loopback port, boots the title the bundle way and plays a
 // session: headless with the autopilot from the title through the download to the entrance,
 // then `stages` stages and back to the entrance each time; or, interactive, from the terminal
-// until the player quits; or, on the web, in a browser until the program is stopped. The game saves and loads itself as its scenes say; a store that cannot
-// be written is said at the start, and it or any save that failed makes the exit status
-// non-zero. The heads-up display and the summary go to `out`, failures to `err`. Answers the
-// program's exit status.
+// until the player quits; or, on the web, in a browser until the program is stopped. The game saves
+// and loads itself as its scenes say; a store that cannot be written is said at the start, and it
+// or any save that failed makes the exit status non-zero. The heads-up display and the summary go
+// to `out`, failures to `err`. Answers the program's exit status.
 int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream& out,
             std::ostream& err, PlaySummary* summary = nullptr);
 

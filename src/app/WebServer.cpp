@@ -333,6 +333,9 @@ void WebServer::Impl::StartHttp(tcp::socket socket) {
         socket.close(ignored);
         return;
     }
+    // Frames and answers are small and wanted at once: no waiting to fill a segment.
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
     std::make_shared<WebHttpConnection>(std::move(socket), *this)->Read();
 }
 

@@ -54,7 +54,7 @@ const sender: Sender = {
 const map = new MapView($('map') as HTMLCanvasElement);
 const ui = new Interface($('ui'), $('stage'), sender);
 
-// Frames on request: run n frames and answer the frame reached once its view is here.
+// Frames on request: run n frames and answer the frame reached once its view is drawn.
 const waiting: { frame: number; done: (frame: number) => void }[] = [];
 function step(frames: number): Promise<number> {
   const target = view.frame + frames;
@@ -94,12 +94,6 @@ socket.addEventListener('message', (e) => {
   if (!view.apply(message)) return;
   if (view.scene && status.scenes[status.scenes.length - 1] !== view.scene) status.scenes.push(view.scene);
   audio.play(view.sounds);
-  for (let i = waiting.length - 1; i >= 0; --i) {
-    if (view.frame >= waiting[i].frame) {
-      waiting[i].done(view.frame);
-      waiting.splice(i, 1);
-    }
-  }
 });
 
 function showRole() {
@@ -160,6 +154,12 @@ function frame() {
   $('scene').textContent = view.scene;
   $('hud').textContent = hudLine();
   status.drawn += 1;
+  for (let i = waiting.length - 1; i >= 0; --i) {
+    if (view.frame >= waiting[i].frame) {
+      waiting[i].done(view.frame);
+      waiting.splice(i, 1);
+    }
+  }
   requestAnimationFrame(frame);
 }
 requestAnimationFrame(frame);

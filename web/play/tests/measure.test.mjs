@@ -4,9 +4,7 @@
 // checked: docs/performance.md records them.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { build, launch, open, startSession } from './session.mjs';
+import { launch, mergeFigures, open, startSession } from './session.mjs';
 
 test('figures of a session in real time', async () => {
   const session = await startSession([]);
@@ -25,20 +23,21 @@ test('figures of a session in real time', async () => {
     await page.waitForFunction(() => window.mirewind.latencies.length >= 40);
     const end = await page.evaluate(() => ({ drawn: window.mirewind.drawn, bytes: window.mirewind.bytes, at: performance.now(), frame: window.mirewind.view.frame, latencies: window.mirewind.latencies }));
     const seconds = (end.at - start.at) / 1000;
-    const frames = end.latencies.map((l) => l.frames).sort((a, b) => a - b);
+    // From the key event to the answer that the frame which applied it is over, in
+    // milliseconds and in frames of the game's pace (1/60 s).
     const ms = end.latencies.map((l) => l.ms).sort((a, b) => a - b);
+    const inFrames = (v) => Math.round((v * 60) / 100) / 10;
     const figures = {
       drawnPerSecond: Math.round((end.drawn - start.drawn) / seconds),
       gameFramesPerSecond: Math.round((end.frame - start.frame) / seconds),
-      viewBytesPerSecond: Math.round((end.bytes - start.bytes) / seconds),
-      keyToGameFramesMedian: frames[frames.length >> 1],
-      keyToGameFramesMost: frames[frames.length - 1],
+      titleViewBytesPerSecond: Math.round((end.bytes - start.bytes) / seconds),
       keyToGameMsMedian: Math.round(ms[ms.length >> 1] * 10) / 10,
       keyToGameMsMost: Math.round(ms[ms.length - 1] * 10) / 10,
-      scene: await page.evaluate(() => window.mirewind.view.scene),
+      keyToGameFramesMedian: inFrames(ms[ms.length >> 1]),
+      keyToGameFramesMost: inFrames(ms[ms.length - 1]),
     };
     console.log('page figures:', JSON.stringify(figures));
-    writeFileSync(join(build, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
+    mergeFigures(figures);
     assert.equal(end.latencies.length, 40, 'every key was answered');
   } finally {
     await browser.close();

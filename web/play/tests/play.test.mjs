@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { build, launch, open, startSession, state, stepUntil } from './session.mjs';
+import { build, launch, mergeFigures, open, startSession, state, stepUntil } from './session.mjs';
 import { decodePng } from './png.mjs';
 
 let session, browser, desktop;
@@ -29,7 +29,7 @@ const player = () => {
 
 // Drags a stick by (dx, dy) CSS pixels with the mouse and holds it for `frames` frames.
 async function drag(page, name, dx, dy, frames) {
-  const box = await page.locator(`[data-name="${name}"]`).boundingBox();
+  const box = await page.locator(`.stick[data-name="${name}"]`).boundingBox();
   const x = box.x + box.width / 2, y = box.y + box.height / 2;
   await page.mouse.move(x, y);
   await page.mouse.down();
@@ -43,14 +43,15 @@ async function drag(page, name, dx, dy, frames) {
 test('the page loads and shows the title', async () => {
   const { page, errors } = desktop;
   assert.equal(await state(page, () => window.mirewind.view.scene), 'Title');
-  await stepUntil(page, () => !!document.querySelector('[data-name="StartButton"]'), null, { what: 'the start button' });
+  await stepUntil(page, () => !!document.querySelector('button[data-name="StartButton"]'), null, { what: 'the start button' });
+  await page.getByRole('button', { name: 'Start' }).waitFor();
   assert.equal(await state(page, () => window.mirewind.role.control), 1, 'the first page has the controls');
   assert.deepEqual(errors, []);
 });
 
 test('pressing Start goes through the download and the classroom to the entrance', async () => {
   const { page } = desktop;
-  await page.locator('[data-name="StartButton"]').click();
+  await page.getByRole('button', { name: 'Start' }).click();
   await stepUntil(page, () => window.mirewind.view.scene === 'Entrance', null, { most: 6000, chunk: 60, what: 'the entrance' });
   const scenes = await state(page, () => window.mirewind.scenes);
   for (const scene of ['Title', 'DownloadAssetBundle', 'Classroom', 'Entrance'])
@@ -59,10 +60,10 @@ test('pressing Start goes through the download and the classroom to the entrance
 
 test('going into a stage shows its map', async () => {
   const { page } = desktop;
-  await stepUntil(page, () => !!document.querySelector('[data-name="Go"]:not([disabled])'), null, { what: 'the way into the stage' });
-  await page.locator('[data-name="Go"]').click();
+  await stepUntil(page, () => !!document.querySelector('button[data-name="Go"]:not([disabled])'), null, { what: 'the way into the stage' });
+  await page.locator('button[data-name="Go"]').click();
   await stepUntil(page, () => window.mirewind.view.scene === 'MainStage' && !!window.mirewind.view.find('player') &&
-    !!document.querySelector('[data-name="Camera Third"]'), null, { most: 6000, chunk: 60, what: 'the stage' });
+    !!document.querySelector('.stick[data-name="Camera Third"]'), null, { most: 6000, chunk: 60, what: 'the stage' });
   const walls = await state(page, () => [...window.mirewind.view.sections.colliders.values()].filter((c) => !c.trigger).length);
   assert.ok(walls > 0, 'the stage has a layout to draw');
 });
@@ -70,8 +71,11 @@ test('going into a stage shows its map', async () => {
 test('dragging the stick walks the player the way it is dragged', async () => {
   const { page } = desktop;
   const from = await state(page, player);
+  const bytes = await state(page, () => window.mirewind.bytes);
   await drag(page, 'Camera Third', 0, -40, 60);  // up the screen: along +Z
   const to = await state(page, player);
+  // A second of game time walking in the stage, in bytes of view.
+  mergeFigures({ stageViewBytesPerGameSecond: (await state(page, () => window.mirewind.bytes)) - bytes });
   assert.ok(to[2] - from[2] > 0.5, `the player went forward (${from} -> ${to})`);
   assert.ok(Math.abs(to[0] - from[0]) < Math.abs(to[2] - from[2]), 'more forward than sideways');
   // Let go, the stick springs back and the player stops.
@@ -89,7 +93,7 @@ test('a door opens on the Open button once the player is by it', async () => {
   // Walk straight at the nearest hotspot until the prompt offers it.
   for (let tries = 0; ; ++tries) {
     assert.ok(tries < 80, 'the Open button came up');
-    if (await page.locator('[data-name="UseButton"]').count()) break;
+    if (await page.locator('button[data-name="UseButton"]').count()) break;
     const aim = await state(page, () => {
       const p = window.mirewind.view.find('player')[1].p;
       let best = null;
@@ -103,7 +107,7 @@ test('a door opens on the Open button once the player is by it', async () => {
     const length = Math.max(1e-3, Math.hypot(aim.x, aim.z));
     await drag(page, 'Camera Third', (aim.x / length) * 40, -(aim.z / length) * 40, 15);
   }
-  await page.locator('[data-name="UseButton"]').click();
+  await page.locator('button[data-name="UseButton"]').click();
   await stepUntil(page, (n) => [...window.mirewind.view.sections.things.values()]
     .filter((t) => t.kind === 'door' && t.st && (t.st.opened || t.st.open)).length > n, before, { most: 600, what: 'the door opening' });
 });
@@ -130,9 +134,9 @@ test('a phone joins the same session, takes the controls and walks with a finger
   await page.tap('#take');
   await page.waitForFunction(() => window.mirewind.role.control === 1);
   await desktop.page.waitForFunction(() => window.mirewind.role.control === 0);
-  await page.waitForFunction(() => !!document.querySelector('[data-name="Camera Third"]'));
+  await page.waitForFunction(() => !!document.querySelector('.stick[data-name="Camera Third"]'));
   const from = await state(page, player);
-  const box = await page.locator('[data-name="Camera Third"]').boundingBox();
+  const box = await page.locator('.stick[data-name="Camera Third"]').boundingBox();
   const cdp = await context.newCDPSession(page);
   const x = box.x + box.width / 2, y = box.y + box.height / 2;
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });

@@ -3,7 +3,7 @@
 // frames only when the page asks (--frames-on-request), and every check waits on what the
 // view says, never on the clock.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -69,3 +69,10 @@ export async function stepUntil(page, test, arg, { most = 3600, chunk = 30, what
 }
 
 export const state = (page, f, arg) => page.evaluate(f, arg);
+
+// Adds figures to BUILD/web-figures.json, which docs/performance.md takes its page figures from.
+export function mergeFigures(figures) {
+  const file = join(build, 'web-figures.json');
+  const had = existsSync(file) ? JSON.parse(readFileSync(file, 'utf8')) : {};
+  writeFileSync(file, JSON.stringify({ ...had, ...figures }, null, 2) + '\n');
+}
