@@ -54,6 +54,7 @@ class WebPlay {
     void RunFrame();
 
     int Controller() const { return controller_; }
+    size_t Pages() const { return pages_.size(); }
     std::int64_t FramesRun() const { return frames_; }
     std::uint64_t BytesSent() const { return bytesSent_; }
 

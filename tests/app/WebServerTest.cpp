@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/WebPageClient.h"
 #include "app/WebServer.h"
 #include "flow/DeliveryFixture.h"
 
@@ -74,29 +75,13 @@ class WebServerTest : public ::testing::Test {
                 response.body()};
     }
 
-    using Socket = websocket::stream<tcp::socket>;
-    // A WebSocket to "/ws" with that query and Origin, or nothing when it is refused.
+    using Socket = test::WebPageClient::Socket;
     std::unique_ptr<Socket> Connect(const std::string& query, const std::string& origin) {
-        auto ws = std::make_unique<Socket>(io_);
-        ws->next_layer().connect(
-            {asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(server_->Port())});
-        ws->set_option(websocket::stream_base::decorator(
-            [origin](websocket::request_type& r) { r.set(http::field::origin, origin); }));
-        beast::error_code ec;
-        ws->handshake("127.0.0.1:" + std::to_string(server_->Port()), "/ws" + query, ec);
-
-        return ec ? nullptr : std::move(ws);
+        return test::WebPageClient::Connect(io_, *server_, query, origin);
     }
-    std::unique_ptr<Socket> Connect() { return Connect("?token=" + Token(), Origin()); }
-
-    // The close frame the server ends the connection with.
+    std::unique_ptr<Socket> Connect() { return test::WebPageClient::Connect(io_, *server_); }
     static websocket::close_reason ClosedWith(Socket& ws) {
-        beast::flat_buffer buffer;
-        beast::error_code ec;
-        while (!ec)
-            ws.read(buffer, ec);
-        EXPECT_EQ(ec, websocket::error::closed) << ec.message();
-        return ws.reason();
+        return test::WebPageClient::ClosedWith(ws);
     }
 
     // Events until `count` of them have come (or a generous bound has passed).
