@@ -5,17 +5,18 @@
 import { Sound } from './view';
 
 const MATCHES: [RegExp, string][] = [
-  [/door|locker|drawer|creak/i, 'door'],
-  [/reload|magazine/i, 'reload'],
+  [/door|locker|drawer|creak|rattle/i, 'door'],
+  [/reload|magazine|empty|draw/i, 'reload'],
   [/shot|shoot|fire|gun/i, 'shot'],
   [/zombie|groan|enemy/i, 'zombie'],
   [/ghost|scare|apparition|scream|jump/i, 'scare'],
-  [/find|pick|item|teddy|origami|coin|prize|get/i, 'find'],
+  [/blank/i, 'blip'],
+  [/find|found|pick|item|teddy|origami|coin|prize|claim|chime|win/i, 'find'],
   [/damage|hurt|hit|pain/i, 'hurt'],
   [/click|button|ui|select|tap/i, 'click'],
 ];
 // Long pieces (a scene's music) are left out: the clips are all short effects.
-const SKIPPED = /music|bgm|ambien|loop/i;
+const SKIPPED = /music|bgm|theme|ambien|loop/i;
 
 export function clipFor(name: string): string | undefined {
   if (SKIPPED.test(name)) return undefined;

@@ -110,6 +110,8 @@ test('a door opens on the Open button once the player is by it', async () => {
   await page.locator('button[data-name="UseButton"]').click();
   await stepUntil(page, (n) => [...window.mirewind.view.sections.things.values()]
     .filter((t) => t.kind === 'door' && t.st && (t.st.opened || t.st.open)).length > n, before, { most: 600, what: 'the door opening' });
+  // The door's creak is one of the page's clips.
+  await stepUntil(page, () => window.mirewind.audio.played.includes('door'), null, { most: 300, what: "the door's sound" });
 });
 
 test('the screenshot of the stage shows the player where the game says it is', async () => {
