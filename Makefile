@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. Every target installs what is missing first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build play test bench check asan tsan fuzz sim-soak sim-cluster format clean
+.PHONY: all deps build play test bench check asan tsan fuzz browser sim-soak sim-cluster format clean
 
 all: build
 
@@ -26,11 +26,11 @@ bench: deps
 	@cmake --build --preset bench -j $(JOBS)
 	@scripts/run-bench build/bench
 
-# The slower checks that CI runs after the test command: the suite under the sanitizers, and
-# each fuzz target for a short while. One clang build (preset asan) serves both the suite under
-# the address and undefined-behaviour sanitizers and the fuzz targets. Then the balance lab's
-# soak and its run on a one-node Slurm.
-check: asan tsan fuzz sim-soak sim-cluster
+# The slower checks that CI runs after the test command: the suite under the sanitizers, each
+# fuzz target for a short while, the page in a browser, and the balance lab's soak and its run
+# on a one-node Slurm. One clang build (preset asan) serves both the suite under the address
+# and undefined-behaviour sanitizers and the fuzz targets.
+check: asan tsan fuzz browser sim-soak sim-cluster
 
 asan: deps
 	@cmake --preset asan >/dev/null
@@ -57,6 +57,12 @@ sim-soak: build
 # A one-node Slurm in a temporary folder runs the lab as a job array and merges its shards.
 sim-cluster: build
 	@scripts/test-sim-cluster build/default/mirewind
+# The page of `play --web` in Debian's chromium, headless (web/play/tests/): the program, its
+# bundles and the page are built first.
+browser: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset play -j $(JOBS)
+	@cd web/play && node --test --test-concurrency=1 tests/
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -19,6 +19,7 @@
 #include "app/DataFolderLock.h"
 #include "app/Hud.h"
 #include "app/Interactive.h"
+#include "app/WebPlay.h"
 #include "app/WorldStateHash.h"
 #include "core/ACUtil.h"
 #include "flow/LegacyAssetBundleManager.h"
@@ -263,7 +264,8 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         return 1;
     }
     fs::path data = options.data;
-    if (data.empty() && options.interactive)
+    // A person who plays comes back to their progress; the autopilot's demo starts afresh.
+    if (data.empty() && (options.interactive || (options.web && !options.autopilot)))
         data = engine::Settings::DataHome();
     std::error_code ec;
     if (data.empty())
@@ -328,7 +330,17 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
             StartAtStage(runtime, *options.startStage);
         }
         result.scenes.push_back("Title");
-        if (options.interactive) {
+        if (options.web) {
+            WebPlayOptions web;
+            web.host = options.host;
+            web.port = options.port;
+            web.autopilot = options.autopilot;
+            web.speed = options.speed;
+            web.framesOnRequest = options.framesOnRequest;
+            web.seed = seed;
+            web.page = options.page;
+            status = RunWebPlay(runtime, web, out, err);
+        } else if (options.interactive) {
             status = RunInteractive(runtime, {STDIN_FILENO, ::isatty(STDIN_FILENO) != 0}, out);
         } else {
             status = Drive(runtime, options, seed, realStart, out, result);
@@ -350,7 +362,7 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
     engine::Log::SetConsoleEnabled(true);
     const std::chrono::duration<double> real = SteadyClock::now() - realStart;
     result.realSeconds = real.count();
-    if (!options.interactive)
+    if (!options.interactive && !options.web)
         PrintSummary(result, out);
     return status;
 }
