@@ -1,6 +1,7 @@
 #include "app/ScenarioContext.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/World.h"
@@ -36,6 +37,15 @@ engine::GameObject* ScenarioContext::FindObject(std::string_view path) const {
     if (engine::GameObject* found = FindUnder(world.KeptScene(), path))
         return found;
     return world.Find(path);
+}
+
+void ScenarioContext::Mark(const std::string& label) {
+    logMarks_[label] = log_.Lines().size();
+}
+
+size_t ScenarioContext::LogMark(const std::string& label) const {
+    auto it = logMarks_.find(label);
+    return it == logMarks_.end() ? 0 : it->second;
 }
 
 }  // namespace mirewind

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace mirewind::engine {
@@ -25,7 +27,14 @@ class ScenarioContext {
     // object with that name. nullptr when neither finds one.
     engine::GameObject* FindObject(std::string_view path) const;
 
+    // A step with a "label" marks where it began, for the "since" of later steps.
+    void Mark(const std::string& label);
+    // How many log lines there were when the labelled step began; 0 for a label not seen
+    // (the file's check refuses a "since" that names no earlier step).
+    size_t LogMark(const std::string& label) const;
+
   private:
+    std::map<std::string, size_t, std::less<>> logMarks_;
     engine::Runtime& runtime_;
     const engine::LogCapture& log_;
 };

@@ -1,6 +1,7 @@
 #include "app/ScenarioRunner.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <exception>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -15,10 +17,12 @@
 
 #include "app/ScenarioContext.h"
 #include "app/ScenarioStep.h"
+#include "app/ScenarioVerb.h"
 #include "core/PlayerData.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
 #include "platform/runner/ConsumableDatabase.h"
 
@@ -99,9 +103,31 @@ std::string CheckTop(const json& scenario) {
         } else if (key == "steps") {
             if (!value.is_array())
                 return "\"steps\" must be a list of steps";
+        } else if (key == "unusedDraws") {
+            if (!value.is_boolean())
+                return "\"unusedDraws\" must be true or false";
         } else {
             return fmt::format("unknown member \"{}\" of a scenario", key);
         }
+    }
+    return {};
+}
+
+// Every "since" in a step names the label of an earlier step; "" when they all do.
+std::string CheckSince(const json& j, const std::set<std::string>& labels) {
+    if (j.is_object()) {
+        for (const auto& [key, value] : j.items()) {
+            if (key == "since" && value.is_string() && !labels.count(value.get<std::string>()))
+                return fmt::format("\"since\" names no earlier step: no step before this one has "
+                                   "the label {}",
+                                   value.dump());
+            if (auto e = CheckSince(value, labels); !e.empty())
+                return e;
+        }
+    } else if (j.is_array()) {
+        for (const auto& value : j)
+            if (auto e = CheckSince(value, labels); !e.empty())
+                return e;
     }
     return {};
 }
@@ -169,9 +195,22 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
     std::vector<ScenarioStep> steps;
     bool malformed = false;
     if (auto it = scenario.find("steps"); it != scenario.end()) {
+        std::set<std::string> labels;
         for (size_t i = 0; i < it->size(); ++i) {
             std::string error;
             if (auto step = ScenarioStep::Parse((*it)[i], error)) {
+                if (auto e = CheckSince(step->Json(), labels); !e.empty()) {
+                    Fail(label, StepLine(i, e, (*it)[i]));
+                    malformed = true;
+                }
+                if (const std::string* name = step->Label()) {
+                    if (!labels.insert(*name).second) {
+                        Fail(label, StepLine(i, "the label " + json(*name).dump() +
+                                                    " is given to an earlier step too",
+                                             (*it)[i]));
+                        malformed = true;
+                    }
+                }
                 steps.push_back(std::move(*step));
             } else {
                 Fail(label, StepLine(i, error, (*it)[i]));
@@ -220,13 +259,28 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
             }
         }
         ScenarioContext context(runtime, log);
+        engine::Random& random = runtime.GetRandom();
         for (size_t index = 0; index < steps.size(); ++index) {
             ScenarioStep::Outcome outcome;
+            if (const std::string* name = steps[index].Label())
+                context.Mark(*name);
             try {
                 outcome = steps[index].Run(context);
             } catch (const std::exception& e) {
                 // Game code that throws breaks this step, not the whole run of files.
-                outcome = {ScenarioStep::Result::Broken, std::string("threw: ") + e.what()};
+                outcome = {ScenarioStep::Result::Broken,
+                           "game code threw " + scenario::DescribeException(e)};
+            }
+            // A draw that asked for other bounds than the queue said is a fault of this step,
+            // whatever the step itself found.
+            if (auto mismatches = random.TakeBoundsMismatches(); !mismatches.empty()) {
+                std::string message = fmt::format("{}", fmt::join(mismatches, "; "));
+                if (outcome.result == ScenarioStep::Result::Passed)
+                    --passed_;
+                if (outcome.result != ScenarioStep::Result::Broken)
+                    outcome = {ScenarioStep::Result::Failed, message};
+                else
+                    outcome.message += "; " + message;
             }
             switch (outcome.result) {
                 case ScenarioStep::Result::Done:
@@ -248,6 +302,12 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
                 }
             }
         }
+        if (random.QueuedCount() > 0 && !scenario.value("unusedDraws", false))
+            Fail(label, fmt::format("{} queued draw{} left unused at the end ({} ints, {} floats, "
+                                    "{} points); \"unusedDraws\": true allows it",
+                                    random.QueuedCount(), random.QueuedCount() == 1 ? "" : "s",
+                                    random.QueuedInts(), random.QueuedFloats(),
+                                    random.QueuedPoints()));
     } catch (const std::exception& e) {
         Fail(label, std::string("the engine threw while it started: ") + e.what());
     }

@@ -50,6 +50,9 @@ struct OperationInfo {
     std::string name;
     ValueKind argument = ValueKind::None;
     std::function<void(Reflected&, const Value&)> call;
+    // Operations that answer a value: what, and the call that answers it (else None, empty).
+    ValueKind result = ValueKind::None;
+    std::function<Value(Reflected&, const Value&)> evaluate;
 };
 
 // A routine that can be started by name.
