@@ -835,18 +835,26 @@ std::optional<ScenarioStep> ScenarioStep::Parse(const json& step, std::string& e
         error = "a step is an object with a verb, not " + Brief(step);
         return std::nullopt;
     }
-    const ScenarioVerb* verb = nullptr;
-    for (const auto& [key, value] : step.items()) {
-        const ScenarioVerb* named = FindVerb(key);
-        if (!named)
-            continue;
-        if (verb) {
-            error =
-                fmt::format("a step has one verb, this one has \"{}\" and \"{}\"", verb->name, key);
-            return std::nullopt;
-        }
-        verb = named;
+    // A member that one verb of the step takes is that verb's, even when it also names a
+    // verb: {"call": ..., "expect": 3} is a call.
+    std::vector<const ScenarioVerb*> named;
+    for (const auto& [key, value] : step.items())
+        if (const ScenarioVerb* found = FindVerb(key))
+            named.push_back(found);
+    auto takenByAnother = [&](const ScenarioVerb* v) {
+        return std::any_of(named.begin(), named.end(), [&](const ScenarioVerb* other) {
+            return other != v && std::find(other->arguments.begin(), other->arguments.end(),
+                                           v->name) != other->arguments.end();
+        });
+    };
+    if (named.size() > 1)
+        named.erase(std::remove_if(named.begin(), named.end(), takenByAnother), named.end());
+    if (named.size() > 1) {
+        error = fmt::format("a step has one verb, this one has \"{}\" and \"{}\"", named[0]->name,
+                            named[1]->name);
+        return std::nullopt;
     }
+    const ScenarioVerb* verb = named.empty() ? nullptr : named.front();
     if (!verb) {
         std::vector<std::string> members;
         for (const auto& [key, value] : step.items())

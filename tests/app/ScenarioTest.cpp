@@ -50,6 +50,8 @@ class ScenarioProbe : public engine::Component {
     }
 
     void Add(int v) { count += v; }
+    int Count() { return count; }
+    int Doubled() const { return count * 2; }
     void SetLabel(std::string v) { label = std::move(v); }
     void SetRatio(float v) { ratio = v; }
     void NameOf(engine::GameObject* o) { label = o ? o->Name() : "none"; }
@@ -85,7 +87,9 @@ MW_REGISTER(ScenarioProbe) {
         .Field("actionDowns", &ScenarioProbe::actionDowns)
         .Field("actionHeldFrames", &ScenarioProbe::actionHeldFrames)
         .Field("actionUps", &ScenarioProbe::actionUps)
+        .State("doubled", &ScenarioProbe::Doubled)
         .Operation("Add", &ScenarioProbe::Add)
+        .Operation("Count", &ScenarioProbe::Count)
         .Operation("SetLabel", &ScenarioProbe::SetLabel)
         .Operation("SetRatio", &ScenarioProbe::SetRatio)
         .Operation("NameOf", &ScenarioProbe::NameOf)
@@ -144,6 +148,9 @@ constexpr const char* kLab = R"({
       {"name": "Hidden", "active": false, "children": [{"name": "Inner"}]}
     ]},
     {"name": "Probe", "components": [{"type": "ScenarioProbe"}]},
+    {"name": "Crate", "tag": "Loot", "position": [1, 2, 3], "children": [
+      {"name": "Lid", "position": [0, 1, 0], "scale": [2, 2, 2]},
+      {"name": "Coin", "tag": "Loot"}]},
     {"name": "Action", "components": [{"type": "TouchButton"}]},
     {"name": "HiddenAction", "components": [{"type": "TouchButton", "visible": false}]},
     {"name": "Intro", "components": [{"type": "Cutscene",
@@ -449,6 +456,42 @@ TEST_F(ScenarioTest, MalformedStepsAreReportedBeforeAnythingRuns) {
         {R"({"device": {"network": "5g"}})",
          "\"network\" must be \"none\", \"carrier\" or \"wifi\""},
         {R"({"expectScene": 3})", "\"expectScene\" must be a scene name, not 3"},
+        {R"({"expectScene": "Lab", "label": ""})", "\"label\" must be a name"},
+        {R"({"expectLog": {"text": "x", "since": "later"}})", "\"since\" names no earlier step"},
+        {R"({"expectLog": {"text": "x", "count": -1}})", "\"count\" must be a whole number"},
+        {R"({"expectNoLog": {"text": "x", "count": 1}})", "\"expectNoLog\" takes no \"count\""},
+        {R"({"setField": {"object": "Probe", "component": "ScenarioProbe", "field": "doubled", "value": 1}})",
+         "ScenarioProbe.doubled is working state: it is read, not set"},
+        {R"({"setField": {"object": "Crate", "component": "Transform", "field": "lossyScale", "value": 1}})",
+         "Transform.lossyScale is read, not set"},
+        {R"({"expectField": {"object": "Crate", "component": "Transform", "field": "size", "value": 1}})",
+         "Transform has no field \"size\""},
+        {R"({"expectField": {"object": "Crate", "component": "Transform", "field": "position", "value": 1, "tolerance": -1}})",
+         "\"tolerance\" must be a number, 0 or more"},
+        {R"({"enable": {"object": "Probe", "component": "Nothing", "enabled": true}})",
+         "unknown component type \"Nothing\""},
+        {R"({"expectCount": {"count": 1}})", "\"expectCount\" needs \"name\""},
+        {R"({"advanceUntil": {"until": {"press": "X"}, "frames": 5}})",
+         "\"until\" must be an expectation step"},
+        {R"({"advanceUntil": {"until": {"expectScene": "Hall"}}})",
+         "\"advanceUntil\" takes a maximum of either \"frames\" or \"seconds\""},
+        {R"({"callStatic": "JsonHelper.Nothing"})", "no static operation \"JsonHelper.Nothing\""},
+        {R"({"callStatic": "Nobody.Join"})", "no class \"Nobody\" has static operations"},
+        {R"({"callStatic": "JsonHelper.JoinInt"})",
+         "JsonHelper.JoinInt takes 1 argument (list of integer), the step gives 0"},
+        {R"({"callStatic": "ACUtil.SetGlobalInt", "arguments": [1, 2], "expect": 2})",
+         "ACUtil.SetGlobalInt answers nothing"},
+        {R"({"call": "Probe", "operation": "Add", "arguments": [1, 2]})",
+         "\"arguments\" must be a list of at most one value"},
+        {R"({"setRecord": {"coinz": 1}})", "the progress record has no field \"coinz\""},
+        {R"({"setStore": {"key": "k", "int": 1, "string": "x"}})", "\"setStore\" takes one of"},
+        {R"({"expectStore": {"key": "k", "int": 1.5}})", "\"int\" must be an int, not 1.5"},
+        {R"({"queue": {"ints": [{"value": 1, "between": [0]}]}})", "\"ints\" must be a list of"},
+        {R"({"ads": {"video": {"outcome": "great"}}})",
+         "\"outcome\" must be \"finished\", \"skipped\" or \"failed\""},
+        {R"({"ads": {"request": {"fill": "yes"}}})", "\"fill\" must be true or false"},
+        {R"({"clock": {"utc": "2027-13-01T00:00:00Z"}})", "\"utc\" must be a UTC moment"},
+        {R"({"clock": {"utc": "2027-01-01T00:00:00Z", "advance": 5}})", "\"clock\" takes one of"},
     };
     for (const auto& c : cases) {
         std::string steps = R"([{"expectScene": "Lab"}, )" + std::string(c.step) + "]";
@@ -488,13 +531,36 @@ TEST_F(ScenarioTest, ActionStepsThatCannotBeCarriedOutStopTheFile) {
          "ScenarioProbe.Warn takes no argument, the step gives an int"},
         {R"({"call": "Probe", "operation": "NameOf", "argument": {"object": "Ghost"}})",
          "no object \"Ghost\""},
-        {R"({"call": "Probe", "operation": "Throw"})", "threw: probe broke"},
+        {R"({"call": "Probe", "operation": "Throw"})", "game code threw runtime_error: probe broke"},
         {R"({"run": "Probe"})", "\"Probe\" has no Cutscene"},
         {R"({"runAsset": "NoSuchList"})", "no action-list asset \"NoSuchList\""},
         {R"({"set": {"global": 99, "int": 1}})", "no global 99 variable"},
         {R"({"set": {"local": 3, "string": "x"}})",
          "local 3 (\"Keys\") is an integer variable, not a string"},
         {R"({"set": {"local": 8, "int": 1}})", "no local 8 variable"},
+        {R"({"setField": {"object": "Ghost", "component": "ScenarioProbe", "field": "count", "value": 1}})",
+         "no object \"Ghost\""},
+        {R"({"setField": {"object": "Crate", "component": "ScenarioProbe", "field": "count", "value": 1}})",
+         "\"Crate\" has no ScenarioProbe"},
+        {R"({"setField": {"object": "Probe", "component": "ScenarioProbe", "field": "count", "value": "many"}})",
+         "ScenarioProbe.count does not take \"many\""},
+        {R"({"setField": {"object": "Crate", "component": "Transform", "field": "position", "value": [1, 2]}})",
+         "Transform.position"},
+        {R"({"setField": {"object": "Crate", "component": "GameObject", "field": "active", "value": 1}})",
+         "GameObject.active needs true or false, not 1"},
+        {R"({"activate": {"object": "Ghost", "active": true}})", "no object \"Ghost\""},
+        {R"({"enable": {"object": "Crate", "component": "ScenarioProbe", "enabled": true}})",
+         "\"Crate\" has no ScenarioProbe"},
+        {R"({"destroy": "Ghost"})", "no object \"Ghost\""},
+        {R"({"load": "Attic"})", "scene \"Attic\" could not be loaded"},
+        {R"({"advanceUntil": {"until": {"expectScene": "Hall"}, "frames": 3}})",
+         "still not so after 3 frames: expected scene \"Hall\", found \"Lab\""},
+        {R"({"call": "Probe", "operation": "Add", "arguments": [1], "expect": 1})",
+         "\"Add\" answers nothing, so a step cannot expect a value of it"},
+        {R"({"callStatic": "JsonHelper.JoinInt", "arguments": ["1"]})",
+         "JsonHelper.JoinInt: argument 1: "},
+        {R"({"callStatic": "PlayerData.GetRankUpExp"})", "game code threw logic_error: there is no progress record yet"},
+        {R"({"setRecord": {"coins": 1}})", "there is no progress record yet"},
     };
     for (const auto& c : cases) {
         // Appended rather than joined with +: GCC 12 at -O3 reports a false overlap of the
@@ -567,6 +633,126 @@ TEST_F(ScenarioTest, EachFileRunsWithADataFolderOfItsOwn) {
     EXPECT_EQ(run.output, "2 passed, 0 failed\n");
     const char* after = std::getenv("XDG_DATA_HOME");
     EXPECT_EQ(after ? after : "", previous);
+}
+
+// The verbs that set up the world, the record and the store, and read them back, in one run.
+TEST_F(ScenarioTest, SetUpStepsReachTheWorldTheRecordAndTheStore) {
+    auto file = Scenario("setup", R"([
+      {"setField": {"object": "Probe", "component": "ScenarioProbe", "field": "count", "value": 4}},
+      {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "doubled", "value": 8}},
+      {"call": "Probe", "operation": "Count", "expect": 4},
+      {"call": "Probe", "operation": "Add", "arguments": [3]},
+      {"call": "Probe", "operation": "Count", "arguments": [], "expect": 7},
+      {"setField": {"object": "Probe", "component": "ScenarioProbe", "field": "enabled", "value": false}},
+      {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "enabled", "value": false}},
+      {"enable": {"object": "Probe", "component": "ScenarioProbe", "enabled": true}},
+      {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "enabled", "value": true}},
+      {"expectField": {"object": "Crate/Lid", "component": "Transform", "field": "worldPosition", "value": [1, 3, 3]}},
+      {"setField": {"object": "Crate", "component": "Transform", "field": "rotation", "value": [0, 90, 0]}},
+      {"expectField": {"object": "Crate/Lid", "component": "Transform", "field": "worldRotation", "value": [0, 90, 0], "tolerance": 0.01}},
+      {"setField": {"object": "Crate/Lid", "component": "Transform", "field": "worldPosition", "value": [5, 5, 5]}},
+      {"expectField": {"object": "Crate/Lid", "component": "Transform", "field": "position", "value": [-2, 3, 4], "tolerance": 0.001}},
+      {"expectField": {"object": "Crate/Lid", "component": "Transform", "field": "lossyScale", "value": [2, 2, 2]}},
+      {"expectCount": {"tag": "Loot", "count": 2}},
+      {"expectCount": {"childrenOf": "Crate", "count": 2}},
+      {"expectCount": {"component": "ScenarioProbe", "count": 1}},
+      {"expectCount": {"name": "Inner", "count": 0}},
+      {"expectCount": {"name": "Inner", "inactive": true, "count": 1}},
+      {"setField": {"object": "Crate/Coin", "component": "GameObject", "field": "active", "value": false}},
+      {"expectCount": {"tag": "Loot", "count": 1}},
+      {"activate": {"object": "Canvas/Hidden", "active": true}},
+      {"expectActive": {"object": "Canvas/Hidden/Inner", "active": true}},
+      {"destroy": "Crate"},
+      {"expectCount": {"tag": "Loot", "inactive": true, "count": 0}},
+      {"destroy": {"object": "Probe", "component": "ScenarioProbe"}},
+      {"expectCount": {"component": "ScenarioProbe", "count": 0}},
+      {"callStatic": "JsonHelper.JoinInt", "arguments": [[1, 20, 300]], "expect": "1,20,300"},
+      {"createRecord": true},
+      {"setRecord": {"coins": 120, "consumables": {"EXTRALIFE": 2}, "weapons": ["Pistol"]}},
+      {"saveRecord": true},
+      {"expectStore": {"key": "coins", "int": 120}},
+      {"setStore": {"key": "coins", "int": 7}},
+      {"createRecord": true},
+      {"expectRecord": {"coins": 7, "consumables": {"EXTRALIFE": 2}, "weapons": ["Pistol"]}},
+      {"setStore": {"key": "note", "string": "kept", "save": true}},
+      {"expectStore": {"key": "note", "string": "kept"}},
+      {"setStore": {"key": "note", "delete": true}},
+      {"expectStore": {"key": "note", "missing": true}},
+      {"load": "Hall"},
+      {"expectScene": "Hall"}
+    ])");
+    Run run = RunFiles({file});
+    EXPECT_EQ(run.output, "24 passed, 0 failed\n");
+}
+
+// Log lines counted, whole, and since a labelled step; frames run until something holds;
+// queued draws that state their bounds.
+TEST_F(ScenarioTest, LabelsCountsDrawBoundsAndWaitingForAState) {
+    auto file = Scenario("observe", R"([
+      {"call": "Probe", "operation": "Warn"},
+      {"label": "again", "call": "Probe", "operation": "Warn"},
+      {"call": "Probe", "operation": "Warn"},
+      {"expectLog": {"text": "probe warned", "count": 3}},
+      {"expectLog": {"text": "probe warned", "count": 2, "since": "again"}},
+      {"expectLog": {"level": "warning", "text": "probe warned", "exact": true}},
+      {"expectNoLog": {"text": "probe", "exact": true}},
+      {"label": "quiet", "advance": {"frames": 1}},
+      {"expectNoLog": {"text": "probe warned", "since": "quiet"}},
+      {"queue": {"ints": [{"value": 42, "between": [0, 100]}], "floats": [{"value": 0.5, "between": [0, 1]}]}},
+      {"call": "Probe", "operation": "Roll"},
+      {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "count", "value": 42}},
+      {"queue": {"ints": [5]}},
+      {"clearQueue": true},
+      {"run": "Intro"},
+      {"advanceUntil": {"until": {"expect": {"global": 1, "int": 1}}, "seconds": 3}},
+      {"expect": {"global": 1, "int": 1}}
+    ])");
+    Run run = RunFiles({file});
+    EXPECT_EQ(run.output, "8 passed, 0 failed\n");
+}
+
+// What the new expectations report when they do not hold; the file goes on after each.
+TEST_F(ScenarioTest, NewExpectationsThatDoNotHoldSayWhatWasFound) {
+    struct Case {
+        const char* steps;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"expectField": {"object": "Crate", "component": "Transform", "field": "position", "value": [1, 2, 3.5], "tolerance": 0.1}})",
+         "expected \"Crate\" Transform.position = [1,2,3.5], found [1.0,2.0,3.0]"},
+        {R"({"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "doubled", "value": 3}})",
+         "ScenarioProbe.doubled = 3, found 0"},
+        {R"({"expectCount": {"tag": "Loot", "count": 3}})", "expected 3 objects, found 2"},
+        {R"({"expectCount": {"childrenOf": "Nowhere", "count": 0}})", "no object \"Nowhere\""},
+        {R"({"call": "Probe", "operation": "Count", "expect": 9})",
+         "expected ScenarioProbe.Count to answer 9, it answered 0"},
+        {R"({"callStatic": "JsonHelper.SplitCommaInt", "arguments": ["1,x"], "expect": [1]})",
+         "game code threw FormatError"},
+        {R"({"callStatic": "JsonHelper.JoinInt", "arguments": [[1]], "throws": "bad"})",
+         "expected JsonHelper.JoinInt to throw \"bad\", it answered \"1\""},
+        {R"({"expectRecord": {"coins": 1}})", "there is no progress record yet"},
+        {R"({"createRecord": true}, {"expectRecord": {"coins": 5, "rank": 1}})",
+         "expected record coins = 5, found 0"},
+        {R"({"setStore": {"key": "k", "string": "1"}}, {"expectStore": {"key": "k", "int": 1}})",
+         "expected an int store entry \"k\", found a string entry \"1\""},
+        {R"({"expectStore": {"key": "k", "bool": true}})",
+         "expected a bool store entry \"k\", there is none"},
+        {R"({"call": "Probe", "operation": "Warn"}, {"expectLog": {"text": "warned", "count": 2}})",
+         "expected 2 line containing \"warned\"s, found 1"},
+        {R"({"queue": {"ints": [{"value": 7, "between": [0, 10]}]}}, {"call": "Probe", "operation": "Roll"})",
+         "the queued int 7 was drawn in [0, 100), not [0, 10)"},
+        {R"({"queue": {"floats": [0.5]}})", "1 queued draw left unused at the end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        std::string steps = "[";
+        steps += c.steps;
+        steps += R"(, {"expectScene": "Lab"}])";
+        Run run = RunFiles({Scenario("unheld", steps)});
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.failed, 1) << run.output;
+        EXPECT_NE(run.output.find(" passed, 1 failed"), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace
