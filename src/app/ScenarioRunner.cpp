@@ -3,7 +3,13 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <map>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -144,10 +150,22 @@ ScenarioRunner::ScenarioRunner(engine::Settings settings, std::ostream& out)
 void ScenarioRunner::Fail(const std::string& label, const std::string& message) {
     ++failed_;
     out_ << label << ": " << message << '\n';
+    if (!results_.empty())
+        results_.back().failures.push_back(message);
 }
 
 void ScenarioRunner::RunFile(const std::filesystem::path& file) {
     std::string label = file.string();
+    results_.push_back({label, 0, {}, 0.0});
+    const int passedBefore = passed_;
+    const auto started = std::chrono::steady_clock::now();
+    RunFileSteps(file, label);
+    results_.back().passed = passed_ - passedBefore;
+    results_.back().seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void ScenarioRunner::RunFileSteps(const std::filesystem::path& file, const std::string& label) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         Fail(label, std::filesystem::exists(file, ec) ? "cannot be read: not a file"
@@ -311,6 +329,156 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
     } catch (const std::exception& e) {
         Fail(label, std::string("the engine threw while it started: ") + e.what());
     }
+}
+
+void ScenarioRunner::RunFiles(const std::vector<std::string>& files, int jobs) {
+    if (jobs <= 1 || files.size() <= 1) {
+        for (const auto& file : files)
+            RunFile(file);
+        return;
+    }
+    RunInChildren(files, jobs);
+}
+
+// Each child runs one file with a runner of its own and leaves its result as JSON in a file of
+// the parent's scratch folder; the parent reads them back in the order of the files.
+void ScenarioRunner::RunInChildren(const std::vector<std::string>& files, int jobs) {
+    std::error_code ec;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "mirewind-scenario-jobs-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) {
+        for (const auto& file : files)
+            RunFile(file);
+        return;
+    }
+    const std::filesystem::path folder = pattern;
+    auto resultFile = [&](size_t i) { return folder / (std::to_string(i) + ".json"); };
+    std::map<pid_t, size_t> running;
+    std::vector<int> endings(files.size(), 0);
+    size_t next = 0;
+    out_.flush();
+    while (next < files.size() || !running.empty()) {
+        while (next < files.size() && running.size() < static_cast<size_t>(jobs)) {
+            pid_t pid = fork();
+            if (pid == 0) {
+                std::ostringstream lines;
+                ScenarioRunner child(settings_, lines);
+                child.RunFile(files[next]);
+                const FileResult& r = child.results_.front();
+                json out = {{"passed", r.passed}, {"failures", r.failures},
+                            {"seconds", r.seconds}, {"output", lines.str()}};
+                std::ofstream(resultFile(next)) << out.dump();
+                std::fflush(nullptr);
+                _exit(0);
+            }
+            if (pid < 0) {
+                endings[next] = -1;
+                ++next;
+                continue;
+            }
+            running[pid] = next++;
+        }
+        int status = 0;
+        pid_t done = waitpid(-1, &status, 0);
+        if (done < 0)
+            break;
+        if (auto it = running.find(done); it != running.end()) {
+            endings[it->second] = status;
+            running.erase(it);
+        }
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::ifstream in(resultFile(i));
+        json result = json::parse(in, nullptr, false);
+        if (!in || result.is_discarded() || !result.is_object()) {
+            results_.push_back({files[i], 0, {}, 0.0});
+            int status = endings[i];
+            Fail(files[i], status < 0 ? "could not start a process for the file"
+                           : WIFSIGNALED(status)
+                               ? fmt::format("the run of the file ended with signal {}",
+                                             WTERMSIG(status))
+                               : "the run of the file left no result");
+            continue;
+        }
+        FileResult r{files[i], result.value("passed", 0),
+                     result.value("failures", std::vector<std::string>{}),
+                     result.value("seconds", 0.0)};
+        out_ << result.value("output", std::string());
+        passed_ += r.passed;
+        failed_ += static_cast<int>(r.failures.size());
+        results_.push_back(std::move(r));
+    }
+    std::filesystem::remove_all(folder, ec);
+}
+
+namespace {
+
+std::string XmlEscaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                // Control characters other than tab and line ends are not allowed in XML 1.0.
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                    out += ' ';
+                else
+                    out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool ScenarioRunner::WriteJUnit(const std::filesystem::path& path, std::string& error) const {
+    int failures = 0;
+    double seconds = 0.0;
+    for (const auto& r : results_) {
+        failures += r.failures.empty() ? 0 : 1;
+        seconds += r.seconds;
+    }
+    std::ostringstream xml;
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    xml << fmt::format("<testsuites tests=\"{}\" failures=\"{}\" time=\"{:.3f}\">\n",
+                       results_.size(), failures, seconds);
+    xml << fmt::format(
+        "  <testsuite name=\"scenarios\" tests=\"{}\" failures=\"{}\" errors=\"0\" time=\"{:.3f}\">\n",
+        results_.size(), failures, seconds);
+    for (const auto& r : results_) {
+        std::string name = std::filesystem::path(r.file).stem().string();
+        xml << fmt::format("    <testcase classname=\"scenario\" name=\"{}\" file=\"{}\" "
+                           "assertions=\"{}\" time=\"{:.3f}\"",
+                           XmlEscaped(name), XmlEscaped(r.file), r.passed, r.seconds);
+        if (r.failures.empty()) {
+            xml << "/>\n";
+            continue;
+        }
+        xml << fmt::format(">\n      <failure message=\"{}\">", XmlEscaped(r.failures.front()));
+        for (const auto& line : r.failures)
+            xml << XmlEscaped(line) << '\n';
+        xml << "</failure>\n    </testcase>\n";
+    }
+    xml << "  </testsuite>\n</testsuites>\n";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << xml.str();
+    out.close();
+    if (!out) {
+        error = fmt::format("cannot write {}: {}", path.string(), std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 int ScenarioRunner::Finish() {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -753,6 +754,45 @@ TEST_F(ScenarioTest, NewExpectationsThatDoNotHoldSayWhatWasFound) {
         EXPECT_EQ(run.failed, 1) << run.output;
         EXPECT_NE(run.output.find(" passed, 1 failed"), std::string::npos) << run.output;
     }
+}
+
+// Files run side by side give the same lines, in the order of the files, and the same totals
+// as one after another; the JUnit report has a case per file and the failures of each.
+TEST_F(ScenarioTest, FilesRunInParallelReportAsInTurnAndInJUnit) {
+    std::vector<std::string> files = {
+        Scenario("first", R"([{"expectScene": "Lab"}, {"expectScene": "Hall"}])"),
+        Scenario("second", R"([{"call": "Probe", "operation": "Add", "argument": 2},
+          {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "count", "value": 2}}])"),
+        Scenario("third", R"([{"expectText": {"object": "Caption", "text": "<&>"}}])"),
+    };
+    auto run = [&](int jobs, ScenarioRunner::FileResult* third, std::string* xml) {
+        engine::Settings settings;
+        settings.Set("content.folder", (dir_ / "content").string());
+        std::ostringstream out;
+        ScenarioRunner runner(settings, out);
+        runner.RunFiles(files, jobs);
+        runner.Finish();
+        if (third)
+            *third = runner.Results().at(2);
+        if (xml) {
+            std::string error;
+            EXPECT_TRUE(runner.WriteJUnit(dir_ / "report.xml", error)) << error;
+            std::ifstream in(dir_ / "report.xml");
+            *xml = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return out.str();
+    };
+    ScenarioRunner::FileResult third;
+    std::string xml;
+    std::string parallel = run(3, &third, &xml);
+    EXPECT_EQ(parallel, run(1, nullptr, nullptr));
+    EXPECT_TRUE(parallel.ends_with("2 passed, 2 failed\n")) << parallel;
+    EXPECT_LT(parallel.find("first.json: step 2"), parallel.find("third.json: step 1"));
+    EXPECT_EQ(third.failures.size(), 1u);
+    EXPECT_NE(xml.find(R"(<testsuite name="scenarios" tests="3" failures="2")"), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find(R"(name="second" file=")"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("to be &quot;&lt;&amp;&gt;&quot;"), std::string::npos) << xml;
 }
 
 }  // namespace
