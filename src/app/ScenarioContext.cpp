@@ -30,7 +30,7 @@ engine::GameObject* FindUnder(const engine::Scene& scene, std::string_view path)
 engine::GameObject* ScenarioContext::FindObject(std::string_view path) const {
     if (path.empty())
         return nullptr;
-    engine::World& world = runtime_.GetWorld();
+    engine::World& world = runtime_->GetWorld();
     for (const auto& scene : world.Scenes())
         if (engine::GameObject* found = FindUnder(*scene, path))
             return found;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -17,9 +18,16 @@ namespace mirewind {
 class ScenarioContext {
   public:
     ScenarioContext(engine::Runtime& runtime, const engine::LogCapture& log)
-        : runtime_(runtime), log_(log) {}
+        : runtime_(&runtime), log_(log) {}
 
-    engine::Runtime& runtime() const { return runtime_; }
+    engine::Runtime& runtime() const { return *runtime_; }
+
+    // How the file's engine is closed and a new one made on the same data folder (the runner
+    // sets it); answers "" or what went wrong.
+    void SetRestart(std::function<std::string(engine::Runtime*&)> restart) {
+        restart_ = std::move(restart);
+    }
+    std::string Restart() { return restart_ ? restart_(runtime_) : "the run cannot restart"; }
     const engine::LogCapture& log() const { return log_; }
 
     // "Root/Child/Grandchild" from the roots of the open scenes and then the kept objects, the
@@ -35,8 +43,9 @@ class ScenarioContext {
 
   private:
     std::map<std::string, size_t, std::less<>> logMarks_;
-    engine::Runtime& runtime_;
+    engine::Runtime* runtime_;
     const engine::LogCapture& log_;
+    std::function<std::string(engine::Runtime*&)> restart_;
 };
 
 }  // namespace mirewind

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -263,21 +264,38 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
     runner::ConsumableDatabase::ResetIndex();
     PlayerData::Forget();
     try {
-        engine::Runtime runtime(settings);
-        if (auto it = scenario.find("scenes"); it != scenario.end()) {
-            for (const auto& scene : *it) {
+        auto runtime = std::make_unique<engine::Runtime>(settings);
+        const json noScenes = json::array();
+        const json& scenes = scenario.contains("scenes") ? scenario["scenes"] : noScenes;
+        // Loads the file's scenes; "" or what went wrong.
+        auto loadScenes = [&scenes](engine::Runtime& rt) -> std::string {
+            for (const auto& scene : scenes) {
                 const std::string& name = scene.get_ref<const std::string&>();
-                if (!runtime.Scenes().LoadNow(name)) {
-                    const auto& errors = runtime.Loader().LastErrors();
-                    Fail(label, fmt::format("scene \"{}\" could not be loaded{}{}", name,
-                                            errors.empty() ? "" : ": ",
-                                            errors.empty() ? "" : errors.front()));
-                    return;
+                if (!rt.Scenes().LoadNow(name)) {
+                    const auto& errors = rt.Loader().LastErrors();
+                    return fmt::format("scene \"{}\" could not be loaded{}{}", name,
+                                       errors.empty() ? "" : ": ",
+                                       errors.empty() ? "" : errors.front());
                 }
             }
+            return {};
+        };
+        if (auto error = loadScenes(*runtime); !error.empty()) {
+            Fail(label, error);
+            return;
         }
-        ScenarioContext context(runtime, log);
-        engine::Random& random = runtime.GetRandom();
+        ScenarioContext context(*runtime, log);
+        // As a player closing the game and opening it again: what the store did not save is
+        // gone, the process's statics start over, and the new engine boots into the file's
+        // scenes on the same data folder. Queued draws do not carry over.
+        context.SetRestart([&](engine::Runtime*& current) -> std::string {
+            runtime.reset();
+            runner::ConsumableDatabase::ResetIndex();
+            PlayerData::Forget();
+            runtime = std::make_unique<engine::Runtime>(settings);
+            current = runtime.get();
+            return loadScenes(*runtime);
+        });
         for (size_t index = 0; index < steps.size(); ++index) {
             ScenarioStep::Outcome outcome;
             if (const std::string* name = steps[index].Label())
@@ -291,6 +309,7 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
             }
             // A draw that asked for other bounds than the queue said is a fault of this step,
             // whatever the step itself found.
+            engine::Random& random = context.runtime().GetRandom();
             if (auto mismatches = random.TakeBoundsMismatches(); !mismatches.empty()) {
                 std::string message = fmt::format("{}", fmt::join(mismatches, "; "));
                 if (outcome.result == ScenarioStep::Result::Passed)
@@ -320,6 +339,7 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
                 }
             }
         }
+        engine::Random& random = context.runtime().GetRandom();
         if (random.QueuedCount() > 0 && !scenario.value("unusedDraws", false))
             Fail(label, fmt::format("{} queued draw{} left unused at the end ({} ints, {} floats, "
                                     "{} points); \"unusedDraws\": true allows it",

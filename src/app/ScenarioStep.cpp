@@ -668,10 +668,22 @@ constexpr std::array<std::pair<std::string_view, engine::NetworkReachability>, 3
 
 std::string CheckDevice(const json& step) {
     const json& d = step["device"];
-    if (auto e = CheckMembers(d, "device", {"language", "culture", "network"}, {}); !e.empty())
+    if (auto e = CheckMembers(d, "device",
+                              {"language", "culture", "network", "screen", "safeArea"}, {});
+        !e.empty())
         return e;
     if (d.empty())
-        return "\"device\" needs \"language\", \"culture\" or \"network\"";
+        return "\"device\" needs \"language\", \"culture\", \"network\", \"screen\" or "
+               "\"safeArea\"";
+    auto numbers = [](const json& j, size_t n, bool whole) {
+        return j.is_array() && j.size() == n && std::all_of(j.begin(), j.end(), [&](const json& v) {
+                   return whole ? IsCount(v) && v.get<int>() > 0 : v.is_number();
+               });
+    };
+    if (d.contains("screen") && !numbers(d["screen"], 2, true))
+        return Expected("screen", "[width, height] in pixels, above 0", d["screen"]);
+    if (d.contains("safeArea") && !numbers(d["safeArea"], 4, false))
+        return Expected("safeArea", "[x, y, width, height] in pixels", d["safeArea"]);
     if (d.contains("language")) {
         if (!d["language"].is_string())
             return Expected("language", "a language name", d["language"]);
@@ -700,6 +712,13 @@ Outcome RunDevice(const json& step, ScenarioContext& context) {
         for (const auto& [name, reach] : kNetworks)
             if (d["network"] == name)
                 device.SetReachability(reach);
+    if (d.contains("screen"))
+        device.SetScreenSize(d["screen"][0].get<int>(), d["screen"][1].get<int>());
+    if (d.contains("safeArea")) {
+        const json& a = d["safeArea"];
+        device.SetSafeArea(
+            {a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a[3].get<float>()});
+    }
     return Done();
 }
 
@@ -818,7 +837,7 @@ const std::vector<ScenarioVerb>& Verbs() {
 }
 
 const ScenarioVerb* FindVerb(std::string_view name) {
-    for (const auto* group : {&Verbs(), &ObjectVerbs(), &RecordVerbs(), &WorldVerbs()})
+    for (const auto* group : {&Verbs(), &ObjectVerbs(), &RecordVerbs(), &WorldVerbs(), &FrameworkVerbs()})
         for (const auto& verb : *group)
             if (verb.name == name)
                 return &verb;

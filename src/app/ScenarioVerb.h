@@ -71,6 +71,7 @@ std::string DescribeException(const std::exception& e);
 const std::vector<ScenarioVerb>& ObjectVerbs();
 const std::vector<ScenarioVerb>& RecordVerbs();
 const std::vector<ScenarioVerb>& WorldVerbs();
+const std::vector<ScenarioVerb>& FrameworkVerbs();
 
 }  // namespace scenario
 

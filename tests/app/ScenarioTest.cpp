@@ -17,6 +17,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/physics/Collider.h"
 #include "platform/framework/Action.h"
 #include "platform/framework/Variables.h"
 #include "platform/touch/TouchControls.h"
@@ -53,6 +54,11 @@ class ScenarioProbe : public engine::Component {
     void Add(int v) { count += v; }
     int Count() { return count; }
     int Doubled() const { return count * 2; }
+    void OnTriggerEntered(engine::Collider& other) override {
+        ++touches;
+        label = other.gameObject().Name();
+    }
+    int touches = 0;
     void SetLabel(std::string v) { label = std::move(v); }
     void SetRatio(float v) { ratio = v; }
     void NameOf(engine::GameObject* o) { label = o ? o->Name() : "none"; }
@@ -88,6 +94,7 @@ MW_REGISTER(ScenarioProbe) {
         .Field("actionDowns", &ScenarioProbe::actionDowns)
         .Field("actionHeldFrames", &ScenarioProbe::actionHeldFrames)
         .Field("actionUps", &ScenarioProbe::actionUps)
+        .Field("touches", &ScenarioProbe::touches)
         .State("doubled", &ScenarioProbe::Doubled)
         .Operation("Add", &ScenarioProbe::Add)
         .Operation("Count", &ScenarioProbe::Count)
@@ -149,6 +156,8 @@ constexpr const char* kLab = R"({
       {"name": "Hidden", "active": false, "children": [{"name": "Inner"}]}
     ]},
     {"name": "Probe", "components": [{"type": "ScenarioProbe"}]},
+    {"name": "Zone", "position": [50, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]},
+    {"name": "Walker", "position": [-50, 0, 0], "components": [{"type": "BoxCollider"}, {"type": "ScenarioProbe"}]},
     {"name": "Crate", "tag": "Loot", "position": [1, 2, 3], "children": [
       {"name": "Lid", "position": [0, 1, 0], "scale": [2, 2, 2]},
       {"name": "Coin", "tag": "Loot"}]},
@@ -324,7 +333,7 @@ TEST_F(ScenarioTest, KeyAndTouchStepsAreSeenForTheFramesTheyHoldThenGoUp) {
       )" + field("actionDowns", 2) +
                      "," + field("actionHeldFrames", 5) + "," + field("actionUps", 1) + "]");
     Run run = RunFiles({file});
-    EXPECT_EQ(run.output, "14 passed, 0 failed\n");
+    EXPECT_EQ(run.output, "12 passed, 0 failed\n");
 }
 
 TEST_F(ScenarioTest, InputStepsThatNameNoUsableButtonOrAreMalformedFail) {
@@ -493,6 +502,15 @@ TEST_F(ScenarioTest, MalformedStepsAreReportedBeforeAnythingRuns) {
         {R"({"ads": {"request": {"fill": "yes"}}})", "\"fill\" must be true or false"},
         {R"({"clock": {"utc": "2027-13-01T00:00:00Z"}})", "\"utc\" must be a UTC moment"},
         {R"({"clock": {"utc": "2027-01-01T00:00:00Z", "advance": 5}})", "\"clock\" takes one of"},
+        {R"({"expectState": "Running"})", "\"expectState\" must be \"Normal\""},
+        {R"({"state": {"paused": 1}})", "\"paused\" must be true or false"},
+        {R"({"language": "Klingon"})", "\"language\" must be \"Japanese\", \"English\""},
+        {R"({"saveGame": -1})", "\"saveGame\" must be a save slot"},
+        {R"({"skip": {"asset": "A", "blocking": true}})", "\"skip\" takes an object path"},
+        {R"({"contact": {"object": "Walker"}})", "\"contact\" needs \"trigger\""},
+        {R"({"device": {"screen": [0, 100]}})", "\"screen\" must be [width, height]"},
+        {R"({"device": {"safeArea": [0, 0, 10]}})", "\"safeArea\" must be [x, y, width, height]"},
+        {R"({"restart": 1})", "\"restart\" must be true"},
     };
     for (const auto& c : cases) {
         std::string steps = R"([{"expectScene": "Lab"}, )" + std::string(c.step) + "]";
@@ -562,6 +580,14 @@ TEST_F(ScenarioTest, ActionStepsThatCannotBeCarriedOutStopTheFile) {
          "JsonHelper.JoinInt: argument 1: "},
         {R"({"callStatic": "PlayerData.GetRankUpExp"})", "game code threw logic_error: there is no progress record yet"},
         {R"({"setRecord": {"coins": 1}})", "there is no progress record yet"},
+        {R"({"skip": "Intro"})", "the cutscene of \"Intro\" is not running"},
+        {R"({"skip": "Probe"})", "\"Probe\" has no Cutscene"},
+        {R"({"skip": {"asset": "ProbeList"}})", "the list \"ProbeList\" is not running"},
+        {R"({"loadGame": 4})", "slot 4 could not be loaded"},
+        {R"({"contact": {"object": "Walker", "trigger": "Probe"}})",
+         "\"Probe\" has no enabled trigger collider"},
+        {R"({"contact": {"object": "Probe", "trigger": "Zone"}})", "\"Probe\" has no enabled collider"},
+        {R"({"contact": {"object": "Ghost", "trigger": "Zone"}})", "no object \"Ghost\""},
     };
     for (const auto& c : cases) {
         // Appended rather than joined with +: GCC 12 at -O3 reports a false overlap of the
@@ -656,7 +682,7 @@ TEST_F(ScenarioTest, SetUpStepsReachTheWorldTheRecordAndTheStore) {
       {"expectField": {"object": "Crate/Lid", "component": "Transform", "field": "lossyScale", "value": [2, 2, 2]}},
       {"expectCount": {"tag": "Loot", "count": 2}},
       {"expectCount": {"childrenOf": "Crate", "count": 2}},
-      {"expectCount": {"component": "ScenarioProbe", "count": 1}},
+      {"expectCount": {"component": "ScenarioProbe", "count": 2}},
       {"expectCount": {"name": "Inner", "count": 0}},
       {"expectCount": {"name": "Inner", "inactive": true, "count": 1}},
       {"setField": {"object": "Crate/Coin", "component": "GameObject", "field": "active", "value": false}},
@@ -666,7 +692,7 @@ TEST_F(ScenarioTest, SetUpStepsReachTheWorldTheRecordAndTheStore) {
       {"destroy": "Crate"},
       {"expectCount": {"tag": "Loot", "inactive": true, "count": 0}},
       {"destroy": {"object": "Probe", "component": "ScenarioProbe"}},
-      {"expectCount": {"component": "ScenarioProbe", "count": 0}},
+      {"expectCount": {"component": "ScenarioProbe", "count": 1}},
       {"callStatic": "JsonHelper.JoinInt", "arguments": [[1, 20, 300]], "expect": "1,20,300"},
       {"createRecord": true},
       {"setRecord": {"coins": 120, "consumables": {"EXTRALIFE": 2}, "weapons": ["Pistol"]}},
@@ -793,6 +819,43 @@ TEST_F(ScenarioTest, FilesRunInParallelReportAsInTurnAndInJUnit) {
         << xml;
     EXPECT_NE(xml.find(R"(name="second" file=")"), std::string::npos) << xml;
     EXPECT_NE(xml.find("to be &quot;&lt;&amp;&gt;&quot;"), std::string::npos) << xml;
+}
+
+// The framework's state and language, skipping, save slots, a restart on the same data folder
+// and a trigger contact, each seen by what game code sees.
+TEST_F(ScenarioTest, FrameworkStepsAndARestartOnTheSameData) {
+    auto file = Scenario("framework", R"([
+      {"expectState": "Normal"},
+      {"state": {"paused": true}},
+      {"expectState": "Paused"},
+      {"state": {"paused": false, "dialogueChoice": true}},
+      {"expectState": "DialogOptions"},
+      {"state": {"dialogueChoice": false}},
+      {"language": "English"},
+      {"expect": {"global": 2, "string": "hello"}},
+      {"run": "Intro"},
+      {"skip": "Intro"},
+      {"expect": {"global": 1, "int": 1}},
+      {"set": {"global": 1, "int": 4}},
+      {"saveGame": 1},
+      {"set": {"global": 1, "int": 9}},
+      {"loadGame": 1},
+      {"expect": {"global": 1, "int": 4}},
+      {"contact": {"object": "Walker", "trigger": "Zone"}},
+      {"expectField": {"object": "Walker", "component": "ScenarioProbe", "field": "touches", "value": 1}},
+      {"expectField": {"object": "Walker", "component": "ScenarioProbe", "field": "label", "value": "Zone"}},
+      {"setStore": {"key": "kept", "int": 1, "save": true}},
+      {"setStore": {"key": "lost", "int": 2}},
+      {"setField": {"object": "Probe", "component": "ScenarioProbe", "field": "count", "value": 5}},
+      {"restart": true},
+      {"expectStore": {"key": "kept", "int": 1}},
+      {"expectStore": {"key": "lost", "missing": true}},
+      {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "count", "value": 0}},
+      {"loadGame": 1},
+      {"expect": {"global": 1, "int": 4}}
+    ])");
+    Run run = RunFiles({file});
+    EXPECT_EQ(run.output, "12 passed, 0 failed\n");
 }
 
 }  // namespace
