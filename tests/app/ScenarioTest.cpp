@@ -333,7 +333,7 @@ TEST_F(ScenarioTest, KeyAndTouchStepsAreSeenForTheFramesTheyHoldThenGoUp) {
       )" + field("actionDowns", 2) +
                      "," + field("actionHeldFrames", 5) + "," + field("actionUps", 1) + "]");
     Run run = RunFiles({file});
-    EXPECT_EQ(run.output, "12 passed, 0 failed\n");
+    EXPECT_EQ(run.output, "14 passed, 0 failed\n");
 }
 
 TEST_F(ScenarioTest, InputStepsThatNameNoUsableButtonOrAreMalformedFail) {
