@@ -220,6 +220,14 @@ const engine::StateInfo* FindState(const engine::TypeInfo& type, std::string_vie
     return nullptr;
 }
 
+const engine::ReadableInfo* FindReadable(const engine::TypeInfo& type, std::string_view name) {
+    for (const engine::TypeInfo* t = &type; t; t = t->Base())
+        for (const auto& readable : t->Readables())
+            if (readable.name == name)
+                return &readable;
+    return nullptr;
+}
+
 // "" when the component and field name something a step can reach; `settable` asks for a field
 // that a step may set (a registered field, "enabled", or a part's settable member).
 std::string CheckComponentField(const json& a, bool settable) {
@@ -244,7 +252,7 @@ std::string CheckComponentField(const json& a, bool settable) {
         return "unknown component type " + Quote(component);
     if (type->FindField(field) || field == kEnabledField)
         return {};
-    if (FindState(*type, field))
+    if (FindState(*type, field) || FindReadable(*type, field))
         return settable ? fmt::format("{}.{} is working state: it is read, not set", type->Name(),
                                       field)
                         : std::string();
@@ -344,8 +352,10 @@ Outcome RunExpectField(const json& step, ScenarioContext& context) {
             found = field->write(*component);
         else if (name == kEnabledField)
             found = component->Enabled();
+        else if (const engine::StateInfo* state = FindState(type, name))
+            found = ReadState(*state, *component);
         else
-            found = ReadState(*FindState(type, name), *component);
+            found = FindReadable(type, name)->read(*component);
     }
     if (Matches(a["value"], found, tolerance))
         return Passed();

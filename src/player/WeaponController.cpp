@@ -23,7 +23,12 @@ MW_REGISTER(WeaponController) {
     // What a view shows of it and may read.
     type.Shows("gun", "point")
         .State("reloading", &WeaponController::Reloading)
-        .State("bullets", &WeaponController::bulletsRemaining);
+        .State("bullets", &WeaponController::bulletsRemaining)
+        .State("aiming", &WeaponController::Aiming)
+        .State("inScope", &WeaponController::InScope)
+        .State("bursting", &WeaponController::Bursting)
+        .State("selected", &WeaponController::Selected)
+        .State("drawing", &WeaponController::Drawing);
     type.Field("firstMode", &WeaponController::firstMode)
         .Field("aimMode", &WeaponController::aimMode)
         .Field("mainCamera", &WeaponController::mainCamera)

@@ -259,6 +259,17 @@ class TypeBuilder {
         return *this;
     }
 
+    // Working state a test may read, of any kind a field may have: `read` answers it as scene
+    // files write values (FieldTraits<...>::Write).
+    template <typename Read>
+    TypeBuilder& Readable(const char* name, Read read) {
+        info_.readables_.push_back(ReadableInfo{
+            name, [read](const Reflected& obj) {
+                return nlohmann::json(read(static_cast<const T&>(obj)));
+            }});
+        return *this;
+    }
+
     // Metadata that the framework's editor shows for an action step.
     TypeBuilder& Step(const char* category, const char* title, const char* description) {
         info_.category_ = category;

@@ -72,6 +72,13 @@ struct StateInfo {
     std::function<float(const Reflected&)> read;
 };
 
+// Working state a test may read that is no flag, count or number (a destination, the camera
+// attached), written as scene files write values. Views do not read these.
+struct ReadableInfo {
+    std::string name;
+    std::function<nlohmann::json(const Reflected&)> read;
+};
+
 // How a component shows in a view: what it is ("zombie", "door") and its outline ("capsule",
 // "box"). A view reads these and knows no game class.
 struct ShowInfo {
@@ -98,6 +105,8 @@ class TypeInfo {
     }
     // The state this type declares itself; a base type's come first in a view (Base()).
     const std::vector<StateInfo>& States() const { return states_; }
+    // The readable working state this type declares itself.
+    const std::vector<ReadableInfo>& Readables() const { return readables_; }
     // How the type shows, or its nearest base's; nullptr for a type that does not show.
     const ShowInfo* Show() const;
 
@@ -123,6 +132,7 @@ class TypeInfo {
     std::map<std::string, OperationInfo, std::less<>> operations_;
     std::map<std::string, RoutineInfo, std::less<>> routines_;
     std::vector<StateInfo> states_;
+    std::vector<ReadableInfo> readables_;
     ShowInfo show_;
     std::string category_;
     std::string title_;

@@ -1,8 +1,11 @@
 #include "platform/framework/MainCamera.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
+#include "platform/framework/GameCamera.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
@@ -12,7 +15,14 @@
 namespace mirewind::framework {
 
 MW_REGISTER(MainCamera) {
-    type.Field("firstCamera", &MainCamera::firstCamera);
+    type.Field("firstCamera", &MainCamera::firstCamera)
+        .Readable("crossfadeProgress",
+                  [](const MainCamera& camera) { return camera.CrossfadeProgress(); })
+        .Readable("crossfadeTime", [](const MainCamera& camera) { return camera.CrossfadeTime(); })
+        .Readable("attachedCamera", [](const MainCamera& camera) {
+            GameCamera* attached = camera.AttachedCamera();
+            return attached ? nlohmann::json(attached->gameObject().Path()) : nlohmann::json();
+        });
 }
 
 namespace {
