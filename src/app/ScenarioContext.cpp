@@ -1,6 +1,7 @@
 #include "app/ScenarioContext.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Scene.h"
@@ -41,6 +42,21 @@ engine::GameObject* ScenarioContext::FindObject(std::string_view path) const {
 
 void ScenarioContext::Mark(const std::string& label) {
     logMarks_[label] = log_.Lines().size();
+    auto& sounds = soundMarks_[label];
+    sounds.clear();
+    sounds[0] = engine::AudioSource::PointPlays().size();
+    runtime_->GetWorld().ForEachComponentById([&](engine::Component& c) {
+        if (auto* source = dynamic_cast<engine::AudioSource*>(&c))
+            sounds[source->Id().Packed()] = source->Plays().size();
+    });
+}
+
+size_t ScenarioContext::SoundMark(const std::string& label, std::uint64_t source) const {
+    auto it = soundMarks_.find(label);
+    if (it == soundMarks_.end())
+        return 0;
+    auto at = it->second.find(source);
+    return at == it->second.end() ? 0 : at->second;
 }
 
 size_t ScenarioContext::LogMark(const std::string& label) const {

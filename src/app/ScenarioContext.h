@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -40,9 +41,13 @@ class ScenarioContext {
     // How many log lines there were when the labelled step began; 0 for a label not seen
     // (the file's check refuses a "since" that names no earlier step).
     size_t LogMark(const std::string& label) const;
+    // How many plays the audio source (by packed id) had logged when the labelled step began;
+    // the point plays go under 0.
+    size_t SoundMark(const std::string& label, std::uint64_t source) const;
 
   private:
     std::map<std::string, size_t, std::less<>> logMarks_;
+    std::map<std::string, std::map<std::uint64_t, size_t>, std::less<>> soundMarks_;
     engine::Runtime* runtime_;
     const engine::LogCapture& log_;
     std::function<std::string(engine::Runtime*&)> restart_;

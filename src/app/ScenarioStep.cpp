@@ -837,7 +837,8 @@ const std::vector<ScenarioVerb>& Verbs() {
 }
 
 const ScenarioVerb* FindVerb(std::string_view name) {
-    for (const auto* group : {&Verbs(), &ObjectVerbs(), &RecordVerbs(), &WorldVerbs(), &FrameworkVerbs()})
+    for (const auto* group : {&Verbs(), &ObjectVerbs(), &RecordVerbs(), &WorldVerbs(), &FrameworkVerbs(),
+                              &MediaVerbs()})
         for (const auto& verb : *group)
             if (verb.name == name)
                 return &verb;

@@ -72,6 +72,7 @@ const std::vector<ScenarioVerb>& ObjectVerbs();
 const std::vector<ScenarioVerb>& RecordVerbs();
 const std::vector<ScenarioVerb>& WorldVerbs();
 const std::vector<ScenarioVerb>& FrameworkVerbs();
+const std::vector<ScenarioVerb>& MediaVerbs();
 
 }  // namespace scenario
 

@@ -156,6 +156,8 @@ constexpr const char* kLab = R"({
       {"name": "Hidden", "active": false, "children": [{"name": "Inner"}]}
     ]},
     {"name": "Probe", "components": [{"type": "ScenarioProbe"}]},
+    {"name": "Speaker", "components": [{"type": "AudioSource", "clip": "Creak"}]},
+    {"name": "Puppet", "components": [{"type": "Animator"}]},
     {"name": "Zone", "position": [50, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]},
     {"name": "Walker", "position": [-50, 0, 0], "components": [{"type": "BoxCollider"}, {"type": "ScenarioProbe"}]},
     {"name": "Crate", "tag": "Loot", "position": [1, 2, 3], "children": [
@@ -173,6 +175,8 @@ constexpr const char* kProbeList = R"({
   "parameters": [{"label": "Target", "parameterType": "GameObject"}],
   "actions": [{"type": "ScenarioProbeStep", "parameterID": 0}]
 })";
+
+constexpr const char* kCreak = R"({"type": "AudioClip", "name": "Creak", "length": 0.5})";
 
 constexpr const char* kHall = R"({"objects": [{"name": "Hall"}]})";
 
@@ -200,6 +204,7 @@ class ScenarioTest : public ::testing::Test {
         WriteFile(dir_ / "content" / "scenes" / "Hall.json", kHall);
         WriteFile(dir_ / "content" / "assets" / "GlobalVariables.json", kGlobals);
         WriteFile(dir_ / "content" / "assets" / "ProbeList.json", kProbeList);
+        WriteFile(dir_ / "content" / "assets" / "Creak.json", kCreak);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -511,6 +516,18 @@ TEST_F(ScenarioTest, MalformedStepsAreReportedBeforeAnythingRuns) {
         {R"({"device": {"screen": [0, 100]}})", "\"screen\" must be [width, height]"},
         {R"({"device": {"safeArea": [0, 0, 10]}})", "\"safeArea\" must be [x, y, width, height]"},
         {R"({"restart": 1})", "\"restart\" must be true"},
+        {R"({"expectSound": {"clip": "Creak"}})", "\"expectSound\" names either \"object\""},
+        {R"({"expectSound": {"object": "Speaker", "clip": "Creak", "since": "nowhere"}})",
+         "\"since\" names no earlier step"},
+        {R"({"expectAnimator": {"object": "Puppet"}})", "\"expectAnimator\" needs \"float\""},
+        {R"({"expectAnimator": {"object": "Puppet", "int": {"Hits": 1.5}}})",
+         "\"int\" must be an object of parameter names and whole numbers"},
+        {R"({"expectAnimator": {"object": "Puppet", "ik": {"layer": 0, "goal": "Tail", "positionWeight": 1}}})",
+         "\"goal\" must be \"LeftFoot\""},
+        {R"({"expectAnimator": {"object": "Puppet", "ik": {"layer": 0, "positionWeight": 1}}})",
+         "\"ik\" names a \"goal\" together with"},
+        {R"({"expectScreenDraw": {"sprite": "X", "rect": [0, 0, 1]}})",
+         "\"rect\" must be [x, y, width, height]"},
     };
     for (const auto& c : cases) {
         std::string steps = R"([{"expectScene": "Lab"}, )" + std::string(c.step) + "]";
@@ -856,6 +873,37 @@ TEST_F(ScenarioTest, FrameworkStepsAndARestartOnTheSameData) {
     ])");
     Run run = RunFiles({file});
     EXPECT_EQ(run.output, "12 passed, 0 failed\n");
+}
+
+// Sounds started on a source since a labelled step; what an animator and the screen were told.
+TEST_F(ScenarioTest, SoundsAnimatorsAndScreenDrawsAreReadFromTheirRecords) {
+    auto file = Scenario("media", R"([
+      {"advance": {"frames": 1}},
+      {"expectSound": {"object": "Speaker", "clip": "Creak", "count": 1}},
+      {"label": "again", "call": "Speaker", "operation": "Play"},
+      {"call": "Speaker", "operation": "Play"},
+      {"expectSound": {"object": "Speaker", "clip": "Creak", "count": 3}},
+      {"expectSound": {"object": "Speaker", "clip": "Creak", "count": 2, "since": "again"}},
+      {"expectSound": {"object": "Speaker", "clip": "Creak", "count": 0, "oneShot": true}},
+      {"expectSound": {"atPoint": true, "clip": "Creak", "count": 0}},
+      {"expectAnimator": {"object": "Puppet", "ik": {"layer": 0, "ran": false}}},
+      {"expectScreenDraw": {"sprite": "Crosshair", "count": 0}},
+      {"expectSound": {"object": "Speaker", "clip": "Bang"}},
+      {"expectSound": {"object": "Probe", "clip": "Creak"}},
+      {"expectAnimator": {"object": "Puppet", "float": {"Speed": 1}}},
+      {"expectAnimator": {"object": "Probe", "bool": {"Open": true}}},
+      {"expectScreenDraw": {"sprite": "Crosshair"}}
+    ])");
+    Run run = RunFiles({file});
+    EXPECT_TRUE(run.output.ends_with("7 passed, 5 failed\n")) << run.output;
+    for (const char* line : {
+             ": step 11: expected a play of \"Bang\" on \"Speaker\", none was started",
+             ": step 12: \"Probe\" has no AudioSource",
+             ": step 13: expected the animator of \"Puppet\": no parameter \"Speed\"",
+             ": step 14: \"Probe\" has no Animator",
+             ": step 15: expected a draw of \"Crosshair\" in the last frame, found 0 (nothing was drawn)",
+         })
+        EXPECT_NE(run.output.find(file + line), std::string::npos) << line << "\n" << run.output;
 }
 
 }  // namespace
