@@ -22,6 +22,8 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
 #include "platform/framework/Cutscene.h"
+#include "platform/framework/GameVariable.h"
+#include "platform/framework/Variables.h"
 
 namespace mirewind::scenario {
 
@@ -329,39 +331,52 @@ json ReadState(const engine::StateInfo& state, const engine::Component& componen
     return v;
 }
 
-Outcome RunExpectField(const json& step, ScenarioContext& context) {
-    const json& a = step["expectField"];
+// The value a step names with "object", "component" and "field"; false with `error` (a missing
+// object or component).
+bool ReadComponentValue(ScenarioContext& context, const json& a, json& found, std::string& id,
+                        std::string& error) {
     engine::GameObject* object = Find(context, a, "object");
-    if (!object)
-        return Failed(NoObject(a, "object"));
+    if (!object) {
+        error = NoObject(a, "object");
+        return false;
+    }
     const std::string& part = Str(a, "component");
     const std::string& name = Str(a, "field");
-    double tolerance = a.value("tolerance", 0.0);
-    json found;
-    std::string id;
     if (IsPart(part)) {
         found = FindPartField(part, name)->read(*object);
         id = object->Id().ToString();
-    } else {
-        const engine::TypeInfo& type = *engine::Registry::Instance().Find(part);
-        engine::Component* component = object->GetComponent(type);
-        if (!component)
-            return Failed(fmt::format("{} has no {}", Quote(Str(a, "object")), type.Name()));
-        id = component->Id().ToString();
-        if (const engine::FieldInfo* field = type.FindField(name))
-            found = field->write(*component);
-        else if (name == kEnabledField)
-            found = component->Enabled();
-        else if (const engine::StateInfo* state = FindState(type, name))
-            found = ReadState(*state, *component);
-        else
-            found = FindReadable(type, name)->read(*component);
+        return true;
     }
-    if (Matches(a["value"], found, tolerance))
+    const engine::TypeInfo& type = *engine::Registry::Instance().Find(part);
+    engine::Component* component = object->GetComponent(type);
+    if (!component) {
+        error = fmt::format("{} has no {}", Quote(Str(a, "object")), type.Name());
+        return false;
+    }
+    id = component->Id().ToString();
+    if (const engine::FieldInfo* field = type.FindField(name))
+        found = field->write(*component);
+    else if (name == kEnabledField)
+        found = component->Enabled();
+    else if (const engine::StateInfo* state = FindState(type, name))
+        found = ReadState(*state, *component);
+    else
+        found = FindReadable(type, name)->read(*component);
+    return true;
+}
+
+Outcome RunExpectField(const json& step, ScenarioContext& context) {
+    const json& a = step["expectField"];
+    json found;
+    std::string id;
+    std::string error;
+    if (!ReadComponentValue(context, a, found, id, error))
+        return Failed(error);
+    if (Matches(a["value"], found, a.value("tolerance", 0.0)))
         return Passed();
     return Failed(fmt::format("expected {} {}.{} = {}, found {} (id {})", Quote(Str(a, "object")),
-                              part, name, ScenarioStep::Brief(a["value"]),
-                              ScenarioStep::Brief(found), id));
+                              Str(a, "component"), Str(a, "field"),
+                              ScenarioStep::Brief(a["value"]), ScenarioStep::Brief(found), id));
 }
 
 // ---- activate, enable, destroy, load
@@ -601,6 +616,200 @@ Outcome RunAdvanceUntil(const json& step, ScenarioContext& context) {
     return Broken(fmt::format("still not so after {} frames: {}", limit, last.message));
 }
 
+// ---- repeat
+
+constexpr int kMaxRepeatSteps = 1000000;
+
+// A "share" or "mean" of a repeat: an object or a list of them.
+template <typename Check>
+std::string CheckEach(const json& a, const char* key, Check check) {
+    if (!a.contains(key))
+        return {};
+    const json& v = a[key];
+    if (v.is_array()) {
+        for (const auto& each : v)
+            if (auto e = check(each); !e.empty())
+                return e;
+        return {};
+    }
+    return check(v);
+}
+
+std::string CheckShare(const json& s) {
+    if (auto e = CheckMembers(s, "share", {"of", "is", "tolerance"}, {"of", "is", "tolerance"});
+        !e.empty())
+        return e;
+    std::string error;
+    auto of = ScenarioStep::Parse(s["of"], error);
+    if (!of)
+        return "\"of\": " + error;
+    if (!of->IsExpectation())
+        return "\"of\" must be an expectation step, not " + ScenarioStep::Brief(s["of"]);
+    if (!s["is"].is_number() || s["is"].get<double>() < 0 || s["is"].get<double>() > 1)
+        return Expected("is", "a share from 0 to 1", s["is"]);
+    return CheckTolerance(s["tolerance"]);
+}
+
+std::string CheckMean(const json& m) {
+    if (auto e = CheckMembers(m, "mean", {"of", "is", "tolerance"}, {"of", "is", "tolerance"});
+        !e.empty())
+        return e;
+    const json& of = m["of"];
+    if (of.is_object() && (of.contains("global") || of.contains("local"))) {
+        if (auto e = CheckMembers(of, "of", {"global", "local"}, {}); !e.empty())
+            return e;
+        if (of.size() != 1 || !IsCount(of.begin().value()))
+            return Expected("of", "{\"global\": ID} or {\"local\": ID}", of);
+    } else {
+        if (auto e = CheckMembers(of, "of", {"object", "component", "field"},
+                                  {"object", "component", "field"});
+            !e.empty())
+            return e;
+        if (auto e = CheckComponentField(of, false); !e.empty())
+            return e;
+    }
+    if (!m["is"].is_number())
+        return Expected("is", "a number", m["is"]);
+    return CheckTolerance(m["tolerance"]);
+}
+
+std::vector<json> EachOf(const json& a, const char* key) {
+    if (!a.contains(key))
+        return {};
+    if (a[key].is_array())
+        return std::vector<json>(a[key].begin(), a[key].end());
+    return {a[key]};
+}
+
+std::string CheckRepeat(const json& step) {
+    const json& a = step["repeat"];
+    if (auto e = CheckMembers(a, "repeat", {"times", "seed", "steps", "share", "mean"},
+                              {"times", "steps"});
+        !e.empty())
+        return e;
+    if (!IsCount(a["times"]) || a["times"].get<int>() == 0)
+        return Expected("times", "a whole number, 1 or more", a["times"]);
+    if (a.contains("seed") && !IsCount(a["seed"]))
+        return Expected("seed", "a whole number, 0 or more", a["seed"]);
+    if (!a["steps"].is_array() || a["steps"].empty())
+        return Expected("steps", "a list of steps", a["steps"]);
+    if (static_cast<long long>(a["times"].get<int>()) * static_cast<long long>(a["steps"].size()) >
+        kMaxRepeatSteps)
+        return fmt::format("a repeat runs at most {} steps in all", kMaxRepeatSteps);
+    for (size_t i = 0; i < a["steps"].size(); ++i) {
+        std::string error;
+        if (!ScenarioStep::Parse(a["steps"][i], error))
+            return fmt::format("\"steps\" {}: {}", i + 1, error);
+    }
+    if (!a.contains("share") && !a.contains("mean"))
+        return "\"repeat\" needs a \"share\" or a \"mean\" to expect";
+    if (auto e = CheckEach(a, "share", CheckShare); !e.empty())
+        return e;
+    return CheckEach(a, "mean", CheckMean);
+}
+
+// The number a "mean" reads after a round; false with `error`.
+bool ReadMeasure(ScenarioContext& context, const json& of, double& value, std::string& error) {
+    if (of.contains("global") || of.contains("local")) {
+        bool global = of.contains("global");
+        int id = of.begin().value().get<int>();
+        auto& variables = context.runtime().Service<framework::Variables>();
+        framework::GameVariable* slot = global ? variables.FindGlobal(id) : variables.Local(id);
+        if (!slot) {
+            error = fmt::format("no {} {} variable", global ? "global" : "local", id);
+            return false;
+        }
+        if (global)
+            slot->Refresh();
+        if (slot->type == framework::VariableType::Integer)
+            value = slot->GetInteger();
+        else if (slot->type == framework::VariableType::Float)
+            value = slot->GetFloat();
+        else if (slot->type == framework::VariableType::Boolean)
+            value = slot->GetBool() ? 1.0 : 0.0;
+        else {
+            error = fmt::format("{} {} is a string variable, not a number", global ? "global" : "local", id);
+            return false;
+        }
+        return true;
+    }
+    json found;
+    std::string id;
+    if (!ReadComponentValue(context, of, found, id, error))
+        return false;
+    if (found.is_boolean()) {
+        value = found.get<bool>() ? 1.0 : 0.0;
+        return true;
+    }
+    if (!found.is_number()) {
+        error = fmt::format("{}.{} is {}, not a number", Str(of, "component"), Str(of, "field"),
+                            ScenarioStep::Brief(found));
+        return false;
+    }
+    value = found.get<double>();
+    return true;
+}
+
+Outcome RunRepeat(const json& step, ScenarioContext& context) {
+    const json& a = step["repeat"];
+    int times = a["times"].get<int>();
+    std::uint64_t seed = a.value("seed", 1ull);
+    std::vector<ScenarioStep> steps;
+    for (const auto& s : a["steps"]) {
+        std::string error;
+        steps.push_back(*ScenarioStep::Parse(s, error));
+    }
+    std::vector<json> shares = EachOf(a, "share");
+    std::vector<json> means = EachOf(a, "mean");
+    std::vector<ScenarioStep> shareSteps;
+    for (const auto& s : shares) {
+        std::string error;
+        shareSteps.push_back(*ScenarioStep::Parse(s["of"], error));
+    }
+    std::vector<int> held(shares.size(), 0);
+    std::vector<double> sums(means.size(), 0.0);
+    for (int round = 0; round < times; ++round) {
+        // A fresh seed each round; the steps set up what the round needs.
+        context.runtime().GetRandom().Seed(seed + static_cast<std::uint64_t>(round));
+        for (size_t i = 0; i < steps.size(); ++i) {
+            Outcome outcome = steps[i].Run(context);
+            if (outcome.result == ScenarioStep::Result::Broken ||
+                outcome.result == ScenarioStep::Result::Failed)
+                return Broken(fmt::format("round {}, step {} of the block: {}", round + 1, i + 1,
+                                          outcome.message));
+        }
+        for (size_t i = 0; i < shareSteps.size(); ++i)
+            held[i] += shareSteps[i].Run(context).result == ScenarioStep::Result::Passed ? 1 : 0;
+        for (size_t i = 0; i < means.size(); ++i) {
+            double value = 0.0;
+            std::string error;
+            if (!ReadMeasure(context, means[i]["of"], value, error))
+                return Broken(fmt::format("round {}: {}", round + 1, error));
+            sums[i] += value;
+        }
+    }
+    std::vector<std::string> wrong;
+    for (size_t i = 0; i < shares.size(); ++i) {
+        double share = static_cast<double>(held[i]) / times;
+        double wanted = shares[i]["is"].get<double>();
+        if (std::fabs(share - wanted) > shares[i]["tolerance"].get<double>())
+            wrong.push_back(fmt::format("{} held in {} of {} rounds ({:.3f}), not {} ± {}",
+                                        ScenarioStep::Brief(shares[i]["of"], 60), held[i], times,
+                                        share, wanted, shares[i]["tolerance"].get<double>()));
+    }
+    for (size_t i = 0; i < means.size(); ++i) {
+        double mean = sums[i] / times;
+        double wanted = means[i]["is"].get<double>();
+        if (std::fabs(mean - wanted) > means[i]["tolerance"].get<double>())
+            wrong.push_back(fmt::format("the mean of {} over {} rounds is {:.4f}, not {} ± {}",
+                                        ScenarioStep::Brief(means[i]["of"], 60), times, mean,
+                                        wanted, means[i]["tolerance"].get<double>()));
+    }
+    if (wrong.empty())
+        return Passed();
+    return Failed(fmt::format("{}", fmt::join(wrong, "; ")));
+}
+
 }  // namespace
 
 const std::vector<ScenarioVerb>& ObjectVerbs() {
@@ -611,6 +820,7 @@ const std::vector<ScenarioVerb>& ObjectVerbs() {
         {"destroy", false, {}, CheckDestroy, RunDestroy},
         {"load", false, {}, CheckLoad, RunLoad},
         {"advanceUntil", false, {}, CheckAdvanceUntil, RunAdvanceUntil},
+        {"repeat", false, {}, CheckRepeat, RunRepeat},
         {"expectField", true, {}, CheckExpectField, RunExpectField},
         {"expectCount", true, {}, CheckExpectCount, RunExpectCount},
     };

@@ -67,6 +67,7 @@ class ScenarioProbe : public engine::Component {
         ratio = runtime().GetRandom().Value();
     }
     void Warn() { engine::Log::Warning("probe warned"); }
+    void Flip() { label = runtime().GetRandom().Range(0, 4) == 0 ? "win" : "lose"; }
     void Throw() { throw std::runtime_error("probe broke"); }
     void ReadLanguage() { label = engine::Device::LanguageName(runtime().GetDevice().Language()); }
     void CopyScore() { count = framework::Variables::Get().GetGlobalInt(1); }
@@ -103,6 +104,7 @@ MW_REGISTER(ScenarioProbe) {
         .Operation("NameOf", &ScenarioProbe::NameOf)
         .Operation("Roll", &ScenarioProbe::Roll)
         .Operation("Warn", &ScenarioProbe::Warn)
+        .Operation("Flip", &ScenarioProbe::Flip)
         .Operation("Throw", &ScenarioProbe::Throw)
         .Operation("ReadLanguage", &ScenarioProbe::ReadLanguage)
         .Operation("CopyScore", &ScenarioProbe::CopyScore)
@@ -516,6 +518,16 @@ TEST_F(ScenarioTest, MalformedStepsAreReportedBeforeAnythingRuns) {
         {R"({"device": {"screen": [0, 100]}})", "\"screen\" must be [width, height]"},
         {R"({"device": {"safeArea": [0, 0, 10]}})", "\"safeArea\" must be [x, y, width, height]"},
         {R"({"restart": 1})", "\"restart\" must be true"},
+        {R"({"repeat": {"times": 3, "steps": [{"advance": {"frames": 1}}]}})",
+         "\"repeat\" needs a \"share\" or a \"mean\""},
+        {R"({"repeat": {"times": 3, "steps": [{"presss": "X"}], "mean": {"of": {"global": 1}, "is": 0, "tolerance": 0}}})",
+         "\"steps\" 1: unknown verb \"presss\""},
+        {R"({"repeat": {"times": 3, "steps": [{"advance": {"frames": 1}}], "share": {"of": {"press": "X"}, "is": 0.5, "tolerance": 0.1}}})",
+         "\"of\" must be an expectation step"},
+        {R"({"repeat": {"times": 3, "steps": [{"advance": {"frames": 1}}], "share": {"of": {"expectScene": "Lab"}, "is": 2, "tolerance": 0.1}}})",
+         "\"is\" must be a share from 0 to 1"},
+        {R"({"repeat": {"times": 2000000, "steps": [{"advance": {"frames": 1}}], "mean": {"of": {"global": 1}, "is": 0, "tolerance": 0}}})",
+         "a repeat runs at most 1000000 steps in all"},
         {R"({"expectSound": {"clip": "Creak"}})", "\"expectSound\" names either \"object\""},
         {R"({"expectSound": {"object": "Speaker", "clip": "Creak", "since": "nowhere"}})",
          "\"since\" names no earlier step"},
@@ -904,6 +916,27 @@ TEST_F(ScenarioTest, SoundsAnimatorsAndScreenDrawsAreReadFromTheirRecords) {
              ": step 15: expected a draw of \"Crosshair\" in the last frame, found 0 (nothing was drawn)",
          })
         EXPECT_NE(run.output.find(file + line), std::string::npos) << line << "\n" << run.output;
+}
+
+// A block run many times with a fresh seed each round: shares and means within their
+// tolerance hold, others say what they came to; a round that breaks breaks the step.
+TEST_F(ScenarioTest, RepeatedBlocksExpectSharesAndMeans) {
+    auto file = Scenario("repeat", R"([
+      {"repeat": {"times": 400, "steps": [{"call": "Probe", "operation": "Flip"}, {"call": "Probe", "operation": "Roll"}],
+        "share": {"of": {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "label", "value": "win"}}, "is": 0.25, "tolerance": 0.08},
+        "mean": [{"of": {"object": "Probe", "component": "ScenarioProbe", "field": "count"}, "is": 49.5, "tolerance": 6},
+                 {"of": {"object": "Probe", "component": "ScenarioProbe", "field": "ratio"}, "is": 0.5, "tolerance": 0.06}]}},
+      {"repeat": {"times": 50, "steps": [{"call": "Probe", "operation": "Flip"}],
+        "share": {"of": {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "label", "value": "win"}}, "is": 0.9, "tolerance": 0.05}}},
+      {"repeat": {"times": 3, "steps": [{"expect": {"global": 1, "int": 7}}], "mean": {"of": {"global": 1}, "is": 0, "tolerance": 0}}}
+    ])");
+    Run run = RunFiles({file});
+    EXPECT_NE(run.output.find("step 2: {\"expectField\":"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("of 50 rounds"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("step 3: round 1, step 1 of the block: expected global 1 = 7, found 0"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(run.output.ends_with("1 passed, 2 failed\n")) << run.output;
 }
 
 }  // namespace
