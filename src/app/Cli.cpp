@@ -122,8 +122,9 @@ int RunCli(int argc, char** argv) {
     auto* scenario = app.add_subcommand("scenario", "Run scenario files (docs/scenarios.md)");
     scenario->add_option("files", scenarioOptions.files, "Scenario files (JSON)")->required();
     scenario->add_option("--junit", scenarioOptions.junit, "Write a JUnit XML report to FILE");
-    scenario->add_option("-j,--jobs", scenarioOptions.jobs,
-                         "Files run at once, each in a process of its own")
+    scenario
+        ->add_option("-j,--jobs", scenarioOptions.jobs,
+                     "Files run at once, each in a process of its own")
         ->check(CLI::Range(1, 64));
     scenario->add_option("--filter", scenarioOptions.filter,
                          "Run only the files whose path contains TEXT");

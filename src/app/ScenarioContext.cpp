@@ -1,11 +1,11 @@
 #include "app/ScenarioContext.h"
 
 #include "platform/engine/GameObject.h"
-#include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/World.h"
+#include "platform/engine/audio/AudioSource.h"
 
 namespace mirewind {
 

@@ -59,7 +59,8 @@ std::optional<framework::GameState> ParseGameState(const json& j) {
 std::string CheckExpectState(const json& step) {
     return ParseGameState(step["expectState"])
                ? std::string()
-               : Expected("expectState", "\"Normal\", \"Cutscene\", \"DialogOptions\" or \"Paused\"",
+               : Expected("expectState",
+                          "\"Normal\", \"Cutscene\", \"DialogOptions\" or \"Paused\"",
                           step["expectState"]);
 }
 

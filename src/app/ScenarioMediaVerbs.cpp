@@ -81,8 +81,8 @@ Outcome RunExpectSound(const json& step, ScenarioContext& context) {
     }
     if (count > 0)
         return Passed();
-    return Failed(fmt::format("expected a play of {} {}{}, none was started", Quote(clip), where,
-                              since));
+    return Failed(
+        fmt::format("expected a play of {} {}{}, none was started", Quote(clip), where, since));
 }
 
 // ---- expectAnimator
@@ -102,10 +102,10 @@ std::optional<engine::IKGoal> ParseGoal(const json& j) {
 
 std::string CheckExpectAnimator(const json& step) {
     const json& a = step["expectAnimator"];
-    if (auto e = CheckMembers(a, "expectAnimator",
-                              {"object", "float", "int", "bool", "triggerSet", "triggerCount", "ik",
-                               "tolerance"},
-                              {"object"});
+    if (auto e = CheckMembers(
+            a, "expectAnimator",
+            {"object", "float", "int", "bool", "triggerSet", "triggerCount", "ik", "tolerance"},
+            {"object"});
         !e.empty())
         return e;
     if (auto e = CheckName(a, "object", "an object path or name"); !e.empty())
@@ -205,9 +205,11 @@ Outcome RunExpectAnimator(const json& step, ScenarioContext& context) {
                 const auto& goal = (*pass)[*ParseGoal(ik["goal"])];
                 std::string name = Str(ik, "goal");
                 if (ik.contains("positionWeight"))
-                    check(name + ".positionWeight", ik["positionWeight"], json(goal.positionWeight));
+                    check(name + ".positionWeight", ik["positionWeight"],
+                          json(goal.positionWeight));
                 if (ik.contains("rotationWeight"))
-                    check(name + ".rotationWeight", ik["rotationWeight"], json(goal.rotationWeight));
+                    check(name + ".rotationWeight", ik["rotationWeight"],
+                          json(goal.rotationWeight));
                 if (ik.contains("position"))
                     check(name + ".position", ik["position"],
                           engine::FieldTraits<glm::vec3>::Write(goal.position));
@@ -259,10 +261,11 @@ Outcome RunExpectScreenDraw(const json& step, ScenarioContext& context) {
     if (held)
         return Passed();
     std::string rect = a.contains("rect") ? " at " + a["rect"].dump() : "";
-    return Failed(fmt::format("expected {} draw{} of {}{} in the last frame, found {} ({})",
-                              a.contains("count") ? std::to_string(a["count"].get<size_t>()) : "a",
-                              a.value("count", 1) == 1 ? "" : "s", Quote(sprite), rect, count,
-                              seen.empty() ? "nothing was drawn" : fmt::format("{}", fmt::join(seen, ", "))));
+    return Failed(
+        fmt::format("expected {} draw{} of {}{} in the last frame, found {} ({})",
+                    a.contains("count") ? std::to_string(a["count"].get<size_t>()) : "a",
+                    a.value("count", 1) == 1 ? "" : "s", Quote(sprite), rect, count,
+                    seen.empty() ? "nothing was drawn" : fmt::format("{}", fmt::join(seen, ", "))));
 }
 
 }  // namespace

@@ -132,8 +132,8 @@ const std::vector<PartField>& PartFields() {
              o.SetActive(v.get<bool>());
              return {};
          }},
-        {kObjectPart, "activeInHierarchy", [](GameObject& o) { return json(o.ActiveInHierarchy()); },
-         nullptr},
+        {kObjectPart, "activeInHierarchy",
+         [](GameObject& o) { return json(o.ActiveInHierarchy()); }, nullptr},
         {kObjectPart, "name", [](GameObject& o) { return json(o.Name()); },
          [](GameObject& o, const json& v) -> std::string {
              if (!v.is_string())
@@ -155,7 +155,8 @@ const std::vector<PartField>& PartFields() {
              o.SetLayer(v.get<int>());
              return {};
          }},
-        {kTransformPart, "position", [](GameObject& o) { return WriteAs(o.transform().LocalPosition()); },
+        {kTransformPart, "position",
+         [](GameObject& o) { return WriteAs(o.transform().LocalPosition()); },
          [](GameObject& o, const json& v) {
              glm::vec3 p(0.0f);
              auto e = ReadAs(v, p);
@@ -163,7 +164,8 @@ const std::vector<PartField>& PartFields() {
                  o.transform().SetLocalPosition(p);
              return e;
          }},
-        {kTransformPart, "rotation", [](GameObject& o) { return WriteAs(o.transform().LocalRotation()); },
+        {kTransformPart, "rotation",
+         [](GameObject& o) { return WriteAs(o.transform().LocalRotation()); },
          [](GameObject& o, const json& v) {
              glm::quat q(1, 0, 0, 0);
              auto e = ReadAs(v, q);
@@ -179,7 +181,8 @@ const std::vector<PartField>& PartFields() {
                  o.transform().SetLocalScale(s);
              return e;
          }},
-        {kTransformPart, "worldPosition", [](GameObject& o) { return WriteAs(o.transform().Position()); },
+        {kTransformPart, "worldPosition",
+         [](GameObject& o) { return WriteAs(o.transform().Position()); },
          [](GameObject& o, const json& v) {
              glm::vec3 p(0.0f);
              auto e = ReadAs(v, p);
@@ -187,7 +190,8 @@ const std::vector<PartField>& PartFields() {
                  o.transform().SetPosition(p);
              return e;
          }},
-        {kTransformPart, "worldRotation", [](GameObject& o) { return WriteAs(o.transform().Rotation()); },
+        {kTransformPart, "worldRotation",
+         [](GameObject& o) { return WriteAs(o.transform().Rotation()); },
          [](GameObject& o, const json& v) {
              glm::quat q(1, 0, 0, 0);
              auto e = ReadAs(v, q);
@@ -195,8 +199,8 @@ const std::vector<PartField>& PartFields() {
                  o.transform().SetRotation(q);
              return e;
          }},
-        {kTransformPart, "lossyScale", [](GameObject& o) { return WriteAs(o.transform().LossyScale()); },
-         nullptr},
+        {kTransformPart, "lossyScale",
+         [](GameObject& o) { return WriteAs(o.transform().LossyScale()); }, nullptr},
         {kTransformPart, "forward", [](GameObject& o) { return WriteAs(o.transform().Forward()); },
          nullptr},
     };
@@ -255,9 +259,9 @@ std::string CheckComponentField(const json& a, bool settable) {
     if (type->FindField(field) || field == kEnabledField)
         return {};
     if (FindState(*type, field) || FindReadable(*type, field))
-        return settable ? fmt::format("{}.{} is working state: it is read, not set", type->Name(),
-                                      field)
-                        : std::string();
+        return settable
+                   ? fmt::format("{}.{} is working state: it is read, not set", type->Name(), field)
+                   : std::string();
     return fmt::format("{} has no field {}", type->Name(), Quote(field));
 }
 
@@ -282,7 +286,8 @@ Outcome RunSetField(const json& step, ScenarioContext& context) {
     const json& value = a["value"];
     if (IsPart(part)) {
         if (auto e = FindPartField(part, name)->write(*object, value); !e.empty())
-            return Broken(fmt::format("{}.{} {}, not {}", part, name, e, ScenarioStep::Brief(value)));
+            return Broken(
+                fmt::format("{}.{} {}, not {}", part, name, e, ScenarioStep::Brief(value)));
         return Done();
     }
     const engine::TypeInfo& type = *engine::Registry::Instance().Find(part);
@@ -307,9 +312,9 @@ Outcome RunSetField(const json& step, ScenarioContext& context) {
 
 std::string CheckExpectField(const json& step) {
     const json& a = step["expectField"];
-    if (auto e = CheckMembers(a, "expectField",
-                              {"object", "component", "field", "value", "tolerance"},
-                              {"object", "component", "field", "value"});
+    if (auto e =
+            CheckMembers(a, "expectField", {"object", "component", "field", "value", "tolerance"},
+                         {"object", "component", "field", "value"});
         !e.empty())
         return e;
     if (a.contains("tolerance"))
@@ -375,15 +380,16 @@ Outcome RunExpectField(const json& step, ScenarioContext& context) {
     if (Matches(a["value"], found, a.value("tolerance", 0.0)))
         return Passed();
     return Failed(fmt::format("expected {} {}.{} = {}, found {} (id {})", Quote(Str(a, "object")),
-                              Str(a, "component"), Str(a, "field"),
-                              ScenarioStep::Brief(a["value"]), ScenarioStep::Brief(found), id));
+                              Str(a, "component"), Str(a, "field"), ScenarioStep::Brief(a["value"]),
+                              ScenarioStep::Brief(found), id));
 }
 
 // ---- activate, enable, destroy, load
 
 std::string CheckActivate(const json& step) {
     const json& a = step["activate"];
-    if (auto e = CheckMembers(a, "activate", {"object", "active"}, {"object", "active"}); !e.empty())
+    if (auto e = CheckMembers(a, "activate", {"object", "active"}, {"object", "active"});
+        !e.empty())
         return e;
     if (auto e = CheckName(a, "object", "an object path or name"); !e.empty())
         return e;
@@ -568,8 +574,8 @@ Outcome RunExpectCount(const json& step, ScenarioContext& context) {
     long long wanted = a["count"].get<long long>();
     if (count == wanted)
         return Passed();
-    return Failed(fmt::format("expected {} object{}, found {}", wanted, wanted == 1 ? "" : "s",
-                              count));
+    return Failed(
+        fmt::format("expected {} object{}, found {}", wanted, wanted == 1 ? "" : "s", count));
 }
 
 // ---- advanceUntil
@@ -601,8 +607,8 @@ Outcome RunAdvanceUntil(const json& step, ScenarioContext& context) {
     engine::Runtime& runtime = context.runtime();
     long long limit = a.contains("frames")
                           ? a["frames"].get<long long>()
-                          : static_cast<long long>(
-                                std::ceil(a["seconds"].get<double>() / runtime.GetTime().FrameTime()));
+                          : static_cast<long long>(std::ceil(a["seconds"].get<double>() /
+                                                             runtime.GetTime().FrameTime()));
     if (limit > INT_MAX)
         return Broken(fmt::format("{} frames are more than a run can step", limit));
     Outcome last = until->Run(context);
@@ -728,7 +734,8 @@ bool ReadMeasure(ScenarioContext& context, const json& of, double& value, std::s
         else if (slot->type == framework::VariableType::Boolean)
             value = slot->GetBool() ? 1.0 : 0.0;
         else {
-            error = fmt::format("{} {} is a string variable, not a number", global ? "global" : "local", id);
+            error = fmt::format("{} {} is a string variable, not a number",
+                                global ? "global" : "local", id);
             return false;
         }
         return true;

@@ -47,7 +47,8 @@ class RecordReadContext : public engine::ReadContext {
 
 template <auto Member>
 json ReadMember(const PlayerData& record) {
-    return engine::FieldTraits<std::remove_cvref_t<decltype(record.*Member)>>::Write(record.*Member);
+    return engine::FieldTraits<std::remove_cvref_t<decltype(record.*Member)>>::Write(record.*
+                                                                                     Member);
 }
 
 template <auto Member>
@@ -61,8 +62,10 @@ std::string WriteMember(PlayerData& record, const json& value) {
     return ctx.error;
 }
 
-#define MW_RECORD_FIELD(member) \
-    RecordField { #member, ReadMember<&PlayerData::member>, WriteMember<&PlayerData::member> }
+#define MW_RECORD_FIELD(member)                                                        \
+    RecordField {                                                                      \
+#member, ReadMember < &PlayerData::member>, WriteMember < &PlayerData::member> \
+    }
 
 json ReadConsumables(const PlayerData& record) {
     json out = json::object();
@@ -178,8 +181,8 @@ Outcome RunSetRecord(const json& step, ScenarioContext&) {
         return Broken(kNoRecord);
     for (const auto& [key, value] : step["setRecord"].items())
         if (auto e = FindRecordField(key)->write(*record, value); !e.empty())
-            return Broken(fmt::format("record field {} {}, not {}", key, e,
-                                      ScenarioStep::Brief(value)));
+            return Broken(
+                fmt::format("record field {} {}, not {}", key, e, ScenarioStep::Brief(value)));
     return Done();
 }
 
@@ -278,8 +281,8 @@ const StoreKind* StoreValueKind(const json& a, std::string_view verb, std::strin
             found = &k;
         }
     if (count != 1) {
-        error = fmt::format("\"{}\" takes one of \"int\", \"float\", \"bool\", \"string\" or \"{}\"",
-                            verb, none);
+        error = fmt::format(
+            "\"{}\" takes one of \"int\", \"float\", \"bool\", \"string\" or \"{}\"", verb, none);
         return nullptr;
     }
     if (!found) {
@@ -288,10 +291,10 @@ const StoreKind* StoreValueKind(const json& a, std::string_view verb, std::strin
         return nullptr;
     }
     const json& v = a[std::string(found->key)];
-    bool fits = found->kind == engine::PrefsStore::Kind::Int      ? IsInt(v)
-                : found->kind == engine::PrefsStore::Kind::Float  ? v.is_number()
-                : found->kind == engine::PrefsStore::Kind::Bool   ? v.is_boolean()
-                                                                  : v.is_string();
+    bool fits = found->kind == engine::PrefsStore::Kind::Int     ? IsInt(v)
+                : found->kind == engine::PrefsStore::Kind::Float ? v.is_number()
+                : found->kind == engine::PrefsStore::Kind::Bool  ? v.is_boolean()
+                                                                 : v.is_string();
     if (!fits)
         error = Expected(found->key, found->article, v);
     return found;
@@ -344,8 +347,8 @@ Outcome RunSetStore(const json& step, ScenarioContext& context) {
 
 std::string CheckExpectStore(const json& step) {
     const json& a = step["expectStore"];
-    if (auto e = CheckMembers(a, "expectStore", {"key", "int", "float", "bool", "string", "missing"},
-                              {"key"});
+    if (auto e = CheckMembers(a, "expectStore",
+                              {"key", "int", "float", "bool", "string", "missing"}, {"key"});
         !e.empty())
         return e;
     if (auto e = CheckName(a, "key", "a store key"); !e.empty())
@@ -382,11 +385,12 @@ Outcome RunExpectStore(const json& step, ScenarioContext& context) {
         if (stored == engine::PrefsStore::Kind::None)
             return Passed();
         return Failed(fmt::format("expected no store entry {}, found {} entry {}", Quote(key),
-                                  StoreArticle(stored), ScenarioStep::Brief(StoredValue(store, key))));
+                                  StoreArticle(stored),
+                                  ScenarioStep::Brief(StoredValue(store, key))));
     }
     if (stored == engine::PrefsStore::Kind::None)
-        return Failed(fmt::format("expected {} store entry {}, there is none", kind->article,
-                                  Quote(key)));
+        return Failed(
+            fmt::format("expected {} store entry {}, there is none", kind->article, Quote(key)));
     if (stored != kind->kind)
         return Failed(fmt::format("expected {} store entry {}, found {} entry {}", kind->article,
                                   Quote(key), StoreArticle(stored),

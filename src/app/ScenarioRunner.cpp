@@ -8,16 +8,16 @@
 
 #include <cerrno>
 #include <chrono>
-#include <map>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
-#include <set>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -125,9 +125,10 @@ std::string CheckSince(const json& j, const std::set<std::string>& labels) {
     if (j.is_object()) {
         for (const auto& [key, value] : j.items()) {
             if (key == "since" && value.is_string() && !labels.count(value.get<std::string>()))
-                return fmt::format("\"since\" names no earlier step: no step before this one has "
-                                   "the label {}",
-                                   value.dump());
+                return fmt::format(
+                    "\"since\" names no earlier step: no step before this one has "
+                    "the label {}",
+                    value.dump());
             if (auto e = CheckSince(value, labels); !e.empty())
                 return e;
         }
@@ -224,8 +225,9 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
                 }
                 if (const std::string* name = step->Label()) {
                     if (!labels.insert(*name).second) {
-                        Fail(label, StepLine(i, "the label " + json(*name).dump() +
-                                                    " is given to an earlier step too",
+                        Fail(label, StepLine(i,
+                                             "the label " + json(*name).dump() +
+                                                 " is given to an earlier step too",
                                              (*it)[i]));
                         malformed = true;
                     }
@@ -341,11 +343,11 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
         }
         engine::Random& random = context.runtime().GetRandom();
         if (random.QueuedCount() > 0 && !scenario.value("unusedDraws", false))
-            Fail(label, fmt::format("{} queued draw{} left unused at the end ({} ints, {} floats, "
-                                    "{} points); \"unusedDraws\": true allows it",
-                                    random.QueuedCount(), random.QueuedCount() == 1 ? "" : "s",
-                                    random.QueuedInts(), random.QueuedFloats(),
-                                    random.QueuedPoints()));
+            Fail(label,
+                 fmt::format("{} queued draw{} left unused at the end ({} ints, {} floats, "
+                             "{} points); \"unusedDraws\": true allows it",
+                             random.QueuedCount(), random.QueuedCount() == 1 ? "" : "s",
+                             random.QueuedInts(), random.QueuedFloats(), random.QueuedPoints()));
     } catch (const std::exception& e) {
         Fail(label, std::string("the engine threw while it started: ") + e.what());
     }
@@ -385,8 +387,10 @@ void ScenarioRunner::RunInChildren(const std::vector<std::string>& files, int jo
                 ScenarioRunner child(settings_, lines);
                 child.RunFile(files[next]);
                 const FileResult& r = child.results_.front();
-                json out = {{"passed", r.passed}, {"failures", r.failures},
-                            {"seconds", r.seconds}, {"output", lines.str()}};
+                json out = {{"passed", r.passed},
+                            {"failures", r.failures},
+                            {"seconds", r.seconds},
+                            {"output", lines.str()}};
                 std::ofstream(resultFile(next)) << out.dump();
                 std::fflush(nullptr);
                 _exit(0);
@@ -413,11 +417,11 @@ void ScenarioRunner::RunInChildren(const std::vector<std::string>& files, int jo
         if (!in || result.is_discarded() || !result.is_object()) {
             results_.push_back({files[i], 0, {}, 0.0});
             int status = endings[i];
-            Fail(files[i], status < 0 ? "could not start a process for the file"
-                           : WIFSIGNALED(status)
-                               ? fmt::format("the run of the file ended with signal {}",
-                                             WTERMSIG(status))
-                               : "the run of the file left no result");
+            Fail(files[i],
+                 status < 0 ? "could not start a process for the file"
+                 : WIFSIGNALED(status)
+                     ? fmt::format("the run of the file ended with signal {}", WTERMSIG(status))
+                     : "the run of the file left no result");
             continue;
         }
         FileResult r{files[i], result.value("passed", 0),
@@ -474,13 +478,15 @@ bool ScenarioRunner::WriteJUnit(const std::filesystem::path& path, std::string& 
     xml << fmt::format("<testsuites tests=\"{}\" failures=\"{}\" time=\"{:.3f}\">\n",
                        results_.size(), failures, seconds);
     xml << fmt::format(
-        "  <testsuite name=\"scenarios\" tests=\"{}\" failures=\"{}\" errors=\"0\" time=\"{:.3f}\">\n",
+        "  <testsuite name=\"scenarios\" tests=\"{}\" failures=\"{}\" errors=\"0\" "
+        "time=\"{:.3f}\">\n",
         results_.size(), failures, seconds);
     for (const auto& r : results_) {
         std::string name = std::filesystem::path(r.file).stem().string();
-        xml << fmt::format("    <testcase classname=\"scenario\" name=\"{}\" file=\"{}\" "
-                           "assertions=\"{}\" time=\"{:.3f}\"",
-                           XmlEscaped(name), XmlEscaped(r.file), r.passed, r.seconds);
+        xml << fmt::format(
+            "    <testcase classname=\"scenario\" name=\"{}\" file=\"{}\" "
+            "assertions=\"{}\" time=\"{:.3f}\"",
+            XmlEscaped(name), XmlEscaped(r.file), r.passed, r.seconds);
         if (r.failures.empty()) {
             xml << "/>\n";
             continue;

@@ -458,15 +458,13 @@ std::string CheckQueue(const json& step) {
     if (q.empty())
         return "\"queue\" needs \"ints\", \"floats\" or \"points\"";
     if (auto it = q.find("ints"); it != q.end())
-        if (!it->is_array() ||
-            !std::all_of(it->begin(), it->end(), [](const json& d) { return IsQueuedDraw(d, true); }))
+        if (!it->is_array() || !std::all_of(it->begin(), it->end(),
+                                            [](const json& d) { return IsQueuedDraw(d, true); }))
             return Expected("ints",
-                            "a list of whole numbers or {\"value\": n, \"between\": [a, b]}",
-                            *it);
+                            "a list of whole numbers or {\"value\": n, \"between\": [a, b]}", *it);
     if (auto it = q.find("floats"); it != q.end())
-        if (!it->is_array() || !std::all_of(it->begin(), it->end(), [](const json& d) {
-                return IsQueuedDraw(d, false);
-            }))
+        if (!it->is_array() || !std::all_of(it->begin(), it->end(),
+                                            [](const json& d) { return IsQueuedDraw(d, false); }))
             return Expected("floats", "a list of numbers or {\"value\": x, \"between\": [a, b]}",
                             *it);
     if (auto it = q.find("points"); it != q.end()) {
@@ -616,8 +614,9 @@ std::string LineDescription(const json& a, bool article) {
                        : (level.starts_with('e') || level.starts_with('i')) ? "an "
                                                                             : "a ";
     std::string since = a.contains("since") ? " since step " + Quote(Str(a, "since")) : "";
-    return fmt::format("{}{}line {} {}{}", lead, level, a.value("exact", false) ? "reading" : "containing",
-                       Quote(Str(a, "text")), since);
+    return fmt::format("{}{}line {} {}{}", lead, level,
+                       a.value("exact", false) ? "reading" : "containing", Quote(Str(a, "text")),
+                       since);
 }
 
 Outcome RunExpectLog(const json& step, ScenarioContext& context) {
@@ -668,8 +667,8 @@ constexpr std::array<std::pair<std::string_view, engine::NetworkReachability>, 3
 
 std::string CheckDevice(const json& step) {
     const json& d = step["device"];
-    if (auto e = CheckMembers(d, "device",
-                              {"language", "culture", "network", "screen", "safeArea"}, {});
+    if (auto e =
+            CheckMembers(d, "device", {"language", "culture", "network", "screen", "safeArea"}, {});
         !e.empty())
         return e;
     if (d.empty())
@@ -837,8 +836,8 @@ const std::vector<ScenarioVerb>& Verbs() {
 }
 
 const ScenarioVerb* FindVerb(std::string_view name) {
-    for (const auto* group : {&Verbs(), &ObjectVerbs(), &RecordVerbs(), &WorldVerbs(), &FrameworkVerbs(),
-                              &MediaVerbs()})
+    for (const auto* group : {&Verbs(), &ObjectVerbs(), &RecordVerbs(), &WorldVerbs(),
+                              &FrameworkVerbs(), &MediaVerbs()})
         for (const auto& verb : *group)
             if (verb.name == name)
                 return &verb;

@@ -148,10 +148,9 @@ std::string CheckAds(const json& step) {
     }
     if (auto it = a.find("request"); it != a.end()) {
         const json& r = *it;
-        if (auto e = CheckMembers(r, "request",
-                                  {"fill", "failureMessage", "delay", "showOutcome", "hold",
-                                   "reward", "close"},
-                                  {});
+        if (auto e = CheckMembers(
+                r, "request",
+                {"fill", "failureMessage", "delay", "showOutcome", "hold", "reward", "close"}, {});
             !e.empty())
             return e;
         for (const char* flag : {"fill", "hold"})
@@ -201,8 +200,8 @@ Outcome RunAds(const json& step, ScenarioContext& context) {
         if (r.contains("failureMessage"))
             request->SetFailureMessage(r["failureMessage"].get<std::string>());
         if (r.contains("delay"))
-            request->SetDelay(std::chrono::milliseconds(
-                std::llround(r["delay"].get<double>() * 1000.0)));
+            request->SetDelay(
+                std::chrono::milliseconds(std::llround(r["delay"].get<double>() * 1000.0)));
         if (r.contains("showOutcome"))
             request->SetShowOutcome(*Named(kShowOutcomes, r["showOutcome"]));
         if (r.contains("hold")) {

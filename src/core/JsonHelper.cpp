@@ -86,16 +86,18 @@ std::string JsonHelper::JoinString(const std::vector<std::string>& values) {
 
 // Missing text (null) is the record's entry that was never written.
 MW_REGISTER_STATICS(JsonHelper) {
-    type.Operation("SplitCommaInt",
-                   +[](std::optional<std::string> text) {
-                       return JsonHelper::SplitCommaInt(text ? std::optional<std::string_view>(*text)
-                                                             : std::nullopt);
-                   })
-        .Operation("SplitCommaString",
-                   +[](std::optional<std::string> text) {
-                       return JsonHelper::SplitCommaString(
-                           text ? std::optional<std::string_view>(*text) : std::nullopt);
-                   })
+    type.Operation(
+            "SplitCommaInt",
+            +[](std::optional<std::string> text) {
+                return JsonHelper::SplitCommaInt(text ? std::optional<std::string_view>(*text)
+                                                      : std::nullopt);
+            })
+        .Operation(
+            "SplitCommaString",
+            +[](std::optional<std::string> text) {
+                return JsonHelper::SplitCommaString(text ? std::optional<std::string_view>(*text)
+                                                         : std::nullopt);
+            })
         .Operation("JoinInt", &JsonHelper::JoinInt)
         .Operation("JoinString", &JsonHelper::JoinString);
 }

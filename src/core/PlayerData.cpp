@@ -586,29 +586,45 @@ PlayerData& RecordOfStatics() {
 }  // namespace
 
 MW_REGISTER_STATICS(PlayerData) {
-    type.Operation("Create", +[] { PlayerData::Create(); })
+    type.Operation(
+            "Create", +[] { PlayerData::Create(); })
         .Operation("NewSave", &PlayerData::NewSave)
         .Operation("Forget", &PlayerData::Forget)
         .Operation("LoadDialogueSystemData", &PlayerData::LoadDialogueSystemData)
         .Operation("SaveDialogueSystemData", &PlayerData::SaveDialogueSystemData)
-        .Operation("Read", +[] { RecordOfStatics().Read(); })
-        .Operation("Save", +[] { return RecordOfStatics().Save(); })
-        .Operation("Add", +[](PlayerData::ConsumableType t) { RecordOfStatics().Add(t); })
-        .Operation("Consume", +[](PlayerData::ConsumableType t) { RecordOfStatics().Consume(t); })
-        .Operation("AddWeapon", +[](std::string n) { RecordOfStatics().AddWeapon(n); })
-        .Operation("BuyWeapon", +[](std::string n) { RecordOfStatics().BuyWeapon(n); })
-        .Operation("GetWeaponLevel",
-                   +[](std::string n) { return RecordOfStatics().GetWeaponLevel(n); })
-        .Operation("AddCharacter", +[](std::string n) { RecordOfStatics().AddCharacter(n); })
-        .Operation("AddTheme", +[](std::string n) { RecordOfStatics().AddTheme(n); })
-        .Operation("AddAccessory", +[](std::string n) { RecordOfStatics().AddAccessory(n); })
-        .Operation("GetScorePlace", +[](int score) { return RecordOfStatics().GetScorePlace(score); })
-        .Operation("InsertScore",
-                   +[](int score, std::string name) { RecordOfStatics().InsertScore(score, name); })
-        .Operation("GetRankUpExp", +[] { return RecordOfStatics().GetRankUpExp(); })
-        .Operation("GetRankupCoins", +[] { return RecordOfStatics().GetRankupCoins(); })
-        .Operation("GetRankupPremiums", +[] { return RecordOfStatics().GetRankupPremiums(); })
-        .Operation("AnyMissionComplete", +[] { return RecordOfStatics().AnyMissionComplete(); });
+        .Operation(
+            "Read", +[] { RecordOfStatics().Read(); })
+        .Operation(
+            "Save", +[] { return RecordOfStatics().Save(); })
+        .Operation(
+            "Add", +[](PlayerData::ConsumableType t) { RecordOfStatics().Add(t); })
+        .Operation(
+            "Consume", +[](PlayerData::ConsumableType t) { RecordOfStatics().Consume(t); })
+        .Operation(
+            "AddWeapon", +[](std::string n) { RecordOfStatics().AddWeapon(n); })
+        .Operation(
+            "BuyWeapon", +[](std::string n) { RecordOfStatics().BuyWeapon(n); })
+        .Operation(
+            "GetWeaponLevel", +[](std::string n) { return RecordOfStatics().GetWeaponLevel(n); })
+        .Operation(
+            "AddCharacter", +[](std::string n) { RecordOfStatics().AddCharacter(n); })
+        .Operation(
+            "AddTheme", +[](std::string n) { RecordOfStatics().AddTheme(n); })
+        .Operation(
+            "AddAccessory", +[](std::string n) { RecordOfStatics().AddAccessory(n); })
+        .Operation(
+            "GetScorePlace", +[](int score) { return RecordOfStatics().GetScorePlace(score); })
+        .Operation(
+            "InsertScore",
+            +[](int score, std::string name) { RecordOfStatics().InsertScore(score, name); })
+        .Operation(
+            "GetRankUpExp", +[] { return RecordOfStatics().GetRankUpExp(); })
+        .Operation(
+            "GetRankupCoins", +[] { return RecordOfStatics().GetRankupCoins(); })
+        .Operation(
+            "GetRankupPremiums", +[] { return RecordOfStatics().GetRankupPremiums(); })
+        .Operation(
+            "AnyMissionComplete", +[] { return RecordOfStatics().AnyMissionComplete(); });
 }
 
 }  // namespace mirewind

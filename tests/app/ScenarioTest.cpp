@@ -579,7 +579,8 @@ TEST_F(ScenarioTest, ActionStepsThatCannotBeCarriedOutStopTheFile) {
          "ScenarioProbe.Warn takes no argument, the step gives an int"},
         {R"({"call": "Probe", "operation": "NameOf", "argument": {"object": "Ghost"}})",
          "no object \"Ghost\""},
-        {R"({"call": "Probe", "operation": "Throw"})", "game code threw runtime_error: probe broke"},
+        {R"({"call": "Probe", "operation": "Throw"})",
+         "game code threw runtime_error: probe broke"},
         {R"({"run": "Probe"})", "\"Probe\" has no Cutscene"},
         {R"({"runAsset": "NoSuchList"})", "no action-list asset \"NoSuchList\""},
         {R"({"set": {"global": 99, "int": 1}})", "no global 99 variable"},
@@ -607,7 +608,8 @@ TEST_F(ScenarioTest, ActionStepsThatCannotBeCarriedOutStopTheFile) {
          "\"Add\" answers nothing, so a step cannot expect a value of it"},
         {R"({"callStatic": "JsonHelper.JoinInt", "arguments": ["1"]})",
          "JsonHelper.JoinInt: argument 1: "},
-        {R"({"callStatic": "PlayerData.GetRankUpExp"})", "game code threw logic_error: there is no progress record yet"},
+        {R"({"callStatic": "PlayerData.GetRankUpExp"})",
+         "game code threw logic_error: there is no progress record yet"},
         {R"({"setRecord": {"coins": 1}})", "there is no progress record yet"},
         {R"({"skip": "Intro"})", "the cutscene of \"Intro\" is not running"},
         {R"({"skip": "Probe"})", "\"Probe\" has no Cutscene"},
@@ -615,7 +617,8 @@ TEST_F(ScenarioTest, ActionStepsThatCannotBeCarriedOutStopTheFile) {
         {R"({"loadGame": 4})", "slot 4 could not be loaded"},
         {R"({"contact": {"object": "Walker", "trigger": "Probe"}})",
          "\"Probe\" has no enabled trigger collider"},
-        {R"({"contact": {"object": "Probe", "trigger": "Zone"}})", "\"Probe\" has no enabled collider"},
+        {R"({"contact": {"object": "Probe", "trigger": "Zone"}})",
+         "\"Probe\" has no enabled collider"},
         {R"({"contact": {"object": "Ghost", "trigger": "Zone"}})", "no object \"Ghost\""},
     };
     for (const auto& c : cases) {
@@ -913,7 +916,8 @@ TEST_F(ScenarioTest, SoundsAnimatorsAndScreenDrawsAreReadFromTheirRecords) {
              ": step 12: \"Probe\" has no AudioSource",
              ": step 13: expected the animator of \"Puppet\": no parameter \"Speed\"",
              ": step 14: \"Probe\" has no Animator",
-             ": step 15: expected a draw of \"Crosshair\" in the last frame, found 0 (nothing was drawn)",
+             ": step 15: expected a draw of \"Crosshair\" in the last frame, found 0 (nothing was "
+             "drawn)",
          })
         EXPECT_NE(run.output.find(file + line), std::string::npos) << line << "\n" << run.output;
 }
@@ -933,8 +937,9 @@ TEST_F(ScenarioTest, RepeatedBlocksExpectSharesAndMeans) {
     Run run = RunFiles({file});
     EXPECT_NE(run.output.find("step 2: {\"expectField\":"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("of 50 rounds"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("step 3: round 1, step 1 of the block: expected global 1 = 7, found 0"),
-              std::string::npos)
+    EXPECT_NE(
+        run.output.find("step 3: round 1, step 1 of the block: expected global 1 = 7, found 0"),
+        std::string::npos)
         << run.output;
     EXPECT_TRUE(run.output.ends_with("1 passed, 2 failed\n")) << run.output;
 }

@@ -39,8 +39,9 @@ int Random::Range(int a, int b) {
         auto q = ints_.front();
         ints_.pop_front();
         if (q.bounds && (q.bounds->first != float(a) || q.bounds->second != float(b)))
-            mismatches_.push_back(fmt::format("the queued int {} was drawn in [{}, {}), not [{}, {})",
-                                              q.value, a, b, q.bounds->first, q.bounds->second));
+            mismatches_.push_back(
+                fmt::format("the queued int {} was drawn in [{}, {}), not [{}, {})", q.value, a, b,
+                            q.bounds->first, q.bounds->second));
         return q.value;
     }
     if (b <= a)
@@ -54,8 +55,9 @@ float Random::Range(float a, float b) {
         auto q = floats_.front();
         floats_.pop_front();
         if (q.bounds && (q.bounds->first != a || q.bounds->second != b))
-            mismatches_.push_back(fmt::format("the queued float {} was drawn in [{}, {}], not [{}, {}]",
-                                              q.value, a, b, q.bounds->first, q.bounds->second));
+            mismatches_.push_back(
+                fmt::format("the queued float {} was drawn in [{}, {}], not [{}, {}]", q.value, a,
+                            b, q.bounds->first, q.bounds->second));
         return q.value;
     }
     if (b <= a)

@@ -204,9 +204,9 @@ class TypeBuilder {
     // count, a number or a text is answered to callers that ask for it (Evaluate).
     template <typename C, typename R>
     requires(!std::is_void_v<R>) TypeBuilder& Operation(const char* name, R (C::*method)()) {
-        OperationInfo op{
-            name, ValueKind::None,
-            [method](Reflected& obj, const Value&) { (void)(static_cast<T&>(obj).*method)(); }};
+        OperationInfo op{name, ValueKind::None, [method](Reflected& obj, const Value&) {
+                             (void)(static_cast<T&>(obj).*method)();
+                         }};
         using D = std::remove_cvref_t<R>;
         if constexpr (std::is_same_v<D, int> || std::is_same_v<D, float> ||
                       std::is_same_v<D, bool> || std::is_same_v<D, std::string>) {
@@ -263,10 +263,10 @@ class TypeBuilder {
     // files write values (FieldTraits<...>::Write).
     template <typename Read>
     TypeBuilder& Readable(const char* name, Read read) {
-        info_.readables_.push_back(ReadableInfo{
-            name, [read](const Reflected& obj) {
-                return nlohmann::json(read(static_cast<const T&>(obj)));
-            }});
+        info_.readables_.push_back(ReadableInfo{name, [read](const Reflected& obj) {
+                                                    return nlohmann::json(
+                                                        read(static_cast<const T&>(obj)));
+                                                }});
         return *this;
     }
 

@@ -27,9 +27,7 @@ class StaticArgumentContext : public ReadContext {
                        std::function<std::string(GameObject*)>) override {
         Error(path, "a static operation takes no objects");
     }
-    std::shared_ptr<Asset> FindAsset(const TypeInfo&, std::string_view) override {
-        return nullptr;
-    }
+    std::shared_ptr<Asset> FindAsset(const TypeInfo&, std::string_view) override { return nullptr; }
     std::string error;
 };
 
@@ -61,7 +59,7 @@ bool CallStatic(R (*fn)(A...), const nlohmann::json& arguments, nlohmann::json& 
     std::tuple<std::remove_cvref_t<A>...> values;
     StaticArgumentContext ctx;
     (StaticValue<std::remove_cvref_t<A>>::Read(std::get<I>(values), arguments[I], ctx,
-                                              "argument " + std::to_string(I + 1)),
+                                               "argument " + std::to_string(I + 1)),
      ...);
     if (!ctx.error.empty()) {
         error = ctx.error;
@@ -109,11 +107,11 @@ class StaticBuilder {
 
 // Registers the static operations of a class that is no component, beside the class; the
 // block that follows describes them through `type`.
-#define MW_REGISTER_STATICS(Class)                                                   \
-    static void MwDescribeStatics_##Class(::mirewind::engine::StaticBuilder& type);  \
-    [[maybe_unused]] static const bool mwStatics_##Class = [] {                      \
-        ::mirewind::engine::StaticBuilder builder(#Class);                           \
-        MwDescribeStatics_##Class(builder);                                          \
-        return true;                                                                 \
-    }();                                                                             \
+#define MW_REGISTER_STATICS(Class)                                                  \
+    static void MwDescribeStatics_##Class(::mirewind::engine::StaticBuilder& type); \
+    [[maybe_unused]] static const bool mwStatics_##Class = [] {                     \
+        ::mirewind::engine::StaticBuilder builder(#Class);                          \
+        MwDescribeStatics_##Class(builder);                                         \
+        return true;                                                                \
+    }();                                                                            \
     static void MwDescribeStatics_##Class([[maybe_unused]] ::mirewind::engine::StaticBuilder& type)

@@ -21,8 +21,7 @@ struct StaticOperationInfo {
     // Reads the arguments (as many as `arguments`, checked by the caller), calls the
     // operation and answers its result (null when it answers nothing). An argument that does
     // not fit answers false with `error`; what the operation throws goes to the caller.
-    std::function<bool(const nlohmann::json& arguments, nlohmann::json& result,
-                       std::string& error)>
+    std::function<bool(const nlohmann::json& arguments, nlohmann::json& result, std::string& error)>
         call;
 };
 

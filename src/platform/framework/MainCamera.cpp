@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
-#include "platform/framework/GameCamera.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
+#include "platform/framework/GameCamera.h"
 #include "platform/framework/StateHandler.h"
 
 namespace mirewind::framework {

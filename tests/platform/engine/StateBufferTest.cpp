@@ -112,7 +112,8 @@ TEST_F(StateBufferTest, TheGamesVisibleTypesDeclareHowTheyShowAndTheirState) {
         {"LockerDoor", "locker", {}},
         {"Hotspot", "hotspot", {"radius"}},
         {"TriggerZone", "zone", {"runs", "once"}},
-        {"WeaponController", "gun",
+        {"WeaponController",
+         "gun",
          {"reloading", "bullets", "aiming", "inScope", "bursting", "selected", "drawing"}},
     };
     for (const auto& c : cases) {
