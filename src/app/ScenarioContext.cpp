@@ -6,6 +6,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/World.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "platform/framework/ActionRunner.h"
 
 namespace mirewind {
 
@@ -42,6 +43,7 @@ engine::GameObject* ScenarioContext::FindObject(std::string_view path) const {
 
 void ScenarioContext::Mark(const std::string& label) {
     logMarks_[label] = log_.Lines().size();
+    runMarks_[label] = runtime_->Service<framework::ActionRunner>().StartsEver();
     auto& sounds = soundMarks_[label];
     sounds.clear();
     sounds[0] = engine::AudioSource::PointPlays().size();
@@ -49,6 +51,11 @@ void ScenarioContext::Mark(const std::string& label) {
         if (auto* source = dynamic_cast<engine::AudioSource*>(&c))
             sounds[source->Id().Packed()] = source->Plays().size();
     });
+}
+
+std::uint64_t ScenarioContext::RunMark(const std::string& label) const {
+    auto it = runMarks_.find(label);
+    return it == runMarks_.end() ? 0 : it->second;
 }
 
 size_t ScenarioContext::SoundMark(const std::string& label, std::uint64_t source) const {

@@ -44,9 +44,12 @@ class ScenarioContext {
     // How many plays the audio source (by packed id) had logged when the labelled step began;
     // the point plays go under 0.
     size_t SoundMark(const std::string& label, std::uint64_t source) const;
+    // How many lists had ever been started when the labelled step began.
+    std::uint64_t RunMark(const std::string& label) const;
 
   private:
     std::map<std::string, size_t, std::less<>> logMarks_;
+    std::map<std::string, std::uint64_t, std::less<>> runMarks_;
     std::map<std::string, std::map<std::uint64_t, size_t>, std::less<>> soundMarks_;
     engine::Runtime* runtime_;
     const engine::LogCapture& log_;

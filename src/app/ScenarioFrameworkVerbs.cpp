@@ -12,6 +12,7 @@
 #include "platform/engine/World.h"
 #include "platform/engine/physics/Collider.h"
 #include "platform/framework/ActionListAsset.h"
+#include "platform/framework/ActionParameter.h"
 #include "platform/framework/ActionRunner.h"
 #include "platform/framework/Cutscene.h"
 #include "platform/framework/Languages.h"
@@ -229,6 +230,92 @@ Outcome RunContact(const json& step, ScenarioContext& context) {
     return Done();
 }
 
+// ---- expectRuns
+
+std::string CheckExpectRuns(const json& step) {
+    const json& a = step["expectRuns"];
+    if (auto e = CheckMembers(a, "expectRuns", {"cutscene", "asset", "count", "since", "parameters"},
+                              {});
+        !e.empty())
+        return e;
+    if (a.contains("cutscene") == a.contains("asset"))
+        return "\"expectRuns\" names either \"cutscene\" (an object path) or \"asset\"";
+    if (auto e = CheckName(a, a.contains("cutscene") ? "cutscene" : "asset", "a name"); !e.empty())
+        return e;
+    if (a.contains("count") && !IsCount(a["count"]))
+        return Expected("count", "a whole number, 0 or more", a["count"]);
+    if (a.contains("parameters")) {
+        if (!a["parameters"].is_array())
+            return Expected("parameters", "a list of values", a["parameters"]);
+        for (const auto& p : a["parameters"])
+            if (p.is_object() || (p.is_array() && p.size() != 3))
+                return Expected("parameters",
+                                "a list of values: numbers, flags, texts, object paths, null or "
+                                "[x, y, z]",
+                                a["parameters"]);
+    }
+    if (a.contains("since"))
+        return CheckName(a, "since", "the label of an earlier step");
+    return {};
+}
+
+json ParameterJson(const framework::ActionParameter& p) {
+    switch (p.parameterType) {
+        case framework::ParameterType::Integer:
+            return p.intValue;
+        case framework::ParameterType::Float:
+            return p.floatValue;
+        case framework::ParameterType::String:
+            return p.stringValue;
+        case framework::ParameterType::Boolean:
+            return p.boolValue;
+        case framework::ParameterType::GameObject:
+            return p.gameObject ? json(p.gameObject->Path()) : json();
+        default:
+            return engine::FieldTraits<glm::vec3>::Write(p.vector3Value);
+    }
+}
+
+Outcome RunExpectRuns(const json& step, ScenarioContext& context) {
+    const json& a = step["expectRuns"];
+    const auto& runner = context.runtime().Service<framework::ActionRunner>();
+    const auto& starts = runner.Starts();
+    size_t from = 0;
+    if (a.contains("since")) {
+        std::uint64_t after = runner.StartsEver() - context.RunMark(Str(a, "since"));
+        from = after >= starts.size() ? 0 : starts.size() - static_cast<size_t>(after);
+    }
+    bool cutscene = a.contains("cutscene");
+    std::string name = Str(a, cutscene ? "cutscene" : "asset");
+    // A cutscene is named as other steps name objects: by path, or by the name of an object.
+    if (cutscene)
+        if (engine::GameObject* object = Find(context, a, "cutscene"))
+            name = object->Path();
+    std::vector<json> runs;
+    for (size_t i = from; i < starts.size(); ++i) {
+        const auto& s = starts[i];
+        if ((cutscene ? s.cutscene : s.asset) != name)
+            continue;
+        json parameters = json::array();
+        for (const auto& p : s.parameters)
+            parameters.push_back(ParameterJson(p));
+        runs.push_back(std::move(parameters));
+    }
+    std::string what = fmt::format("{} {}", cutscene ? "the cutscene of" : "the list", Quote(name));
+    std::string since = a.contains("since") ? " since step " + Quote(Str(a, "since")) : "";
+    if (a.contains("count") && runs.size() != a["count"].get<size_t>())
+        return Failed(fmt::format("expected {} to run {} time{}{}, it ran {}", what,
+                                  a["count"].get<size_t>(), a["count"] == 1 ? "" : "s", since,
+                                  runs.size()));
+    if (!a.contains("count") && runs.empty())
+        return Failed(fmt::format("expected {} to run{}, it did not", what, since));
+    if (a.contains("parameters") && !runs.empty() && !Matches(a["parameters"], runs.back()))
+        return Failed(fmt::format("expected the last run of {} with {}, it ran with {}", what,
+                                  ScenarioStep::Brief(a["parameters"]),
+                                  ScenarioStep::Brief(runs.back())));
+    return Passed();
+}
+
 }  // namespace
 
 const std::vector<ScenarioVerb>& FrameworkVerbs() {
@@ -241,6 +328,7 @@ const std::vector<ScenarioVerb>& FrameworkVerbs() {
         {"restart", false, {}, CheckRestart, RunRestart},
         {"contact", false, {}, CheckContact, RunContact},
         {"expectState", true, {}, CheckExpectState, RunExpectState},
+        {"expectRuns", true, {}, CheckExpectRuns, RunExpectRuns},
     };
     return verbs;
 }

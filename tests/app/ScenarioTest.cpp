@@ -518,6 +518,8 @@ TEST_F(ScenarioTest, MalformedStepsAreReportedBeforeAnythingRuns) {
         {R"({"device": {"screen": [0, 100]}})", "\"screen\" must be [width, height]"},
         {R"({"device": {"safeArea": [0, 0, 10]}})", "\"safeArea\" must be [x, y, width, height]"},
         {R"({"restart": 1})", "\"restart\" must be true"},
+        {R"({"expectRuns": {"count": 1}})", "\"expectRuns\" names either \"cutscene\""},
+        {R"({"expectRuns": {"asset": "ProbeList", "parameters": [{"x": 1}]}})", "\"parameters\" must be"},
         {R"({"repeat": {"times": 3, "steps": [{"advance": {"frames": 1}}]}})",
          "\"repeat\" needs a \"share\" or a \"mean\""},
         {R"({"repeat": {"times": 3, "steps": [{"presss": "X"}], "mean": {"of": {"global": 1}, "is": 0, "tolerance": 0}}})",
@@ -796,6 +798,9 @@ TEST_F(ScenarioTest, NewExpectationsThatDoNotHoldSayWhatWasFound) {
          "expected an int store entry \"k\", found a string entry \"1\""},
         {R"({"expectStore": {"key": "k", "bool": true}})",
          "expected a bool store entry \"k\", there is none"},
+        {R"({"runAsset": "ProbeList", "object": "Probe"}, {"expectRuns": {"asset": "ProbeList", "parameters": ["Canvas"]}})",
+         "expected the last run of the list \"ProbeList\" with [\"Canvas\"], it ran with [\"Probe\"]"},
+        {R"({"expectRuns": {"cutscene": "Intro"}})", "expected the cutscene of \"Intro\" to run, it did not"},
         {R"({"call": "Probe", "operation": "Warn"}, {"expectLog": {"text": "warned", "count": 2}})",
          "expected 2 line containing \"warned\"s, found 1"},
         {R"({"queue": {"ints": [{"value": 7, "between": [0, 10]}]}}, {"call": "Probe", "operation": "Roll"})",
@@ -868,6 +873,13 @@ TEST_F(ScenarioTest, FrameworkStepsAndARestartOnTheSameData) {
       {"run": "Intro"},
       {"skip": "Intro"},
       {"expect": {"global": 1, "int": 1}},
+      {"expectRuns": {"cutscene": "Intro", "count": 1, "parameters": []}},
+      {"label": "lists", "runAsset": "ProbeList", "object": "Canvas/Caption"},
+      {"runAsset": "ProbeList"},
+      {"expectRuns": {"asset": "ProbeList", "count": 2, "since": "lists"}},
+      {"expectRuns": {"asset": "ProbeList", "parameters": [null]}},
+      {"expectRuns": {"cutscene": "Intro", "count": 0, "since": "lists"}},
+      {"set": {"global": 1, "int": 1}},
       {"set": {"global": 1, "int": 4}},
       {"saveGame": 1},
       {"set": {"global": 1, "int": 9}},
@@ -887,7 +899,7 @@ TEST_F(ScenarioTest, FrameworkStepsAndARestartOnTheSameData) {
       {"expect": {"global": 1, "int": 4}}
     ])");
     Run run = RunFiles({file});
-    EXPECT_EQ(run.output, "12 passed, 0 failed\n");
+    EXPECT_EQ(run.output, "16 passed, 0 failed\n");
 }
 
 // Sounds started on a source since a labelled step; what an animator and the screen were told.
