@@ -234,8 +234,8 @@ Outcome RunContact(const json& step, ScenarioContext& context) {
 
 std::string CheckExpectRuns(const json& step) {
     const json& a = step["expectRuns"];
-    if (auto e = CheckMembers(a, "expectRuns", {"cutscene", "asset", "count", "since", "parameters"},
-                              {});
+    if (auto e = CheckMembers(a, "expectRuns",
+                              {"cutscene", "asset", "count", "since", "parameters"}, {});
         !e.empty())
         return e;
     if (a.contains("cutscene") == a.contains("asset"))
