@@ -44,6 +44,7 @@ engine::GameObject* ScenarioContext::FindObject(std::string_view path) const {
 void ScenarioContext::Mark(const std::string& label) {
     logMarks_[label] = log_.Lines().size();
     runMarks_[label] = runtime_->Service<framework::ActionRunner>().StartsEver();
+    messageMarks_[label] = runtime_->GetWorld().MessagesEver();
     auto& sounds = soundMarks_[label];
     sounds.clear();
     sounds[0] = engine::AudioSource::PointPlays().size();
@@ -56,6 +57,11 @@ void ScenarioContext::Mark(const std::string& label) {
 std::uint64_t ScenarioContext::RunMark(const std::string& label) const {
     auto it = runMarks_.find(label);
     return it == runMarks_.end() ? 0 : it->second;
+}
+
+std::uint64_t ScenarioContext::MessageMark(const std::string& label) const {
+    auto it = messageMarks_.find(label);
+    return it == messageMarks_.end() ? 0 : it->second;
 }
 
 size_t ScenarioContext::SoundMark(const std::string& label, std::uint64_t source) const {

@@ -46,10 +46,13 @@ class ScenarioContext {
     size_t SoundMark(const std::string& label, std::uint64_t source) const;
     // How many lists had ever been started when the labelled step began.
     std::uint64_t RunMark(const std::string& label) const;
+    // How many messages had ever been delivered when the labelled step began.
+    std::uint64_t MessageMark(const std::string& label) const;
 
   private:
     std::map<std::string, size_t, std::less<>> logMarks_;
     std::map<std::string, std::uint64_t, std::less<>> runMarks_;
+    std::map<std::string, std::uint64_t, std::less<>> messageMarks_;
     std::map<std::string, std::map<std::uint64_t, size_t>, std::less<>> soundMarks_;
     engine::Runtime* runtime_;
     const engine::LogCapture& log_;

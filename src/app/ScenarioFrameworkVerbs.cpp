@@ -316,6 +316,67 @@ Outcome RunExpectRuns(const json& step, ScenarioContext& context) {
     return Passed();
 }
 
+// ---- expectMessage
+
+std::string CheckExpectMessage(const json& step) {
+    const json& a = step["expectMessage"];
+    if (auto e = CheckMembers(a, "expectMessage", {"object", "name", "count", "since", "argument"},
+                              {"object", "name"});
+        !e.empty())
+        return e;
+    if (auto e = CheckName(a, "object", "an object path or name"); !e.empty())
+        return e;
+    if (auto e = CheckName(a, "name", "a message name"); !e.empty())
+        return e;
+    if (a.contains("count") && !IsCount(a["count"]))
+        return Expected("count", "a whole number, 0 or more", a["count"]);
+    if (a.contains("argument") && (a["argument"].is_object() || a["argument"].is_array()))
+        return Expected("argument", "a number, a flag, a text, an object path or null",
+                        a["argument"]);
+    if (a.contains("since"))
+        return CheckName(a, "since", "the label of an earlier step");
+    return {};
+}
+
+Outcome RunExpectMessage(const json& step, ScenarioContext& context) {
+    const json& a = step["expectMessage"];
+    engine::GameObject* object = Find(context, a, "object");
+    if (!object)
+        return Failed(NoObject(a, "object"));
+    const engine::World& world = context.runtime().GetWorld();
+    const auto& messages = world.Messages();
+    size_t from = 0;
+    if (a.contains("since")) {
+        std::uint64_t after = world.MessagesEver() - context.MessageMark(Str(a, "since"));
+        from = after >= messages.size() ? 0 : messages.size() - static_cast<size_t>(after);
+    }
+    size_t count = 0;
+    std::optional<json> last;
+    for (size_t i = from; i < messages.size(); ++i) {
+        const auto& m = messages[i];
+        if (m.object != object->Id() || m.name != Str(a, "name"))
+            continue;
+        json argument = FromValue(m.argument);
+        last = argument;
+        if (!a.contains("argument") || Matches(a["argument"], argument))
+            ++count;
+    }
+    std::string what =
+        fmt::format("{} to receive {}{}", Quote(Str(a, "object")), Quote(Str(a, "name")),
+                    a.contains("argument") ? " with " + a["argument"].dump() : "");
+    std::string since = a.contains("since") ? " since step " + Quote(Str(a, "since")) : "";
+    bool held = a.contains("count") ? count == a["count"].get<size_t>() : count > 0;
+    if (held)
+        return Passed();
+    std::string found = fmt::format("it received it {} time{}", count, count == 1 ? "" : "s");
+    if (count == 0 && last)
+        found += ", last with " + last->dump();
+    if (a.contains("count"))
+        return Failed(fmt::format("expected {} {} time{}{}, {}", what, a["count"].get<size_t>(),
+                                  a["count"] == 1 ? "" : "s", since, found));
+    return Failed(fmt::format("expected {}{}, {}", what, since, found));
+}
+
 }  // namespace
 
 const std::vector<ScenarioVerb>& FrameworkVerbs() {
@@ -329,6 +390,7 @@ const std::vector<ScenarioVerb>& FrameworkVerbs() {
         {"contact", false, {}, CheckContact, RunContact},
         {"expectState", true, {}, CheckExpectState, RunExpectState},
         {"expectRuns", true, {}, CheckExpectRuns, RunExpectRuns},
+        {"expectMessage", true, {}, CheckExpectMessage, RunExpectMessage},
     };
     return verbs;
 }

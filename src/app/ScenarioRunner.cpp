@@ -31,6 +31,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/World.h"
 #include "platform/runner/ConsumableDatabase.h"
 
 namespace mirewind {
@@ -267,6 +268,7 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
     PlayerData::Forget();
     try {
         auto runtime = std::make_unique<engine::Runtime>(settings);
+        runtime->GetWorld().KeepMessages(true);
         const json noScenes = json::array();
         const json& scenes = scenario.contains("scenes") ? scenario["scenes"] : noScenes;
         // Loads the file's scenes; "" or what went wrong.
@@ -295,6 +297,7 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
             runner::ConsumableDatabase::ResetIndex();
             PlayerData::Forget();
             runtime = std::make_unique<engine::Runtime>(settings);
+            runtime->GetWorld().KeepMessages(true);
             current = runtime.get();
             return loadScenes(*runtime);
         });

@@ -519,6 +519,7 @@ TEST_F(ScenarioTest, MalformedStepsAreReportedBeforeAnythingRuns) {
         {R"({"device": {"safeArea": [0, 0, 10]}})", "\"safeArea\" must be [x, y, width, height]"},
         {R"({"restart": 1})", "\"restart\" must be true"},
         {R"({"expectRuns": {"count": 1}})", "\"expectRuns\" names either \"cutscene\""},
+        {R"({"expectMessage": {"object": "Probe"}})", "\"expectMessage\" needs \"name\""},
         {R"({"expectRuns": {"asset": "ProbeList", "parameters": [{"x": 1}]}})",
          "\"parameters\" must be"},
         {R"({"repeat": {"times": 3, "steps": [{"advance": {"frames": 1}}]}})",
@@ -888,6 +889,11 @@ TEST_F(ScenarioTest, FrameworkStepsAndARestartOnTheSameData) {
       {"set": {"global": 1, "int": 9}},
       {"loadGame": 1},
       {"expect": {"global": 1, "int": 4}},
+      {"call": "Probe", "operation": "Add", "argument": 2},
+      {"label": "sent", "call": "Probe", "operation": "Add", "argument": 3},
+      {"expectMessage": {"object": "Probe", "name": "Add", "count": 2}},
+      {"expectMessage": {"object": "Probe", "name": "Add", "argument": 3, "count": 1, "since": "sent"}},
+      {"expectMessage": {"object": "Walker", "name": "Add", "count": 0}},
       {"contact": {"object": "Walker", "trigger": "Zone"}},
       {"expectField": {"object": "Walker", "component": "ScenarioProbe", "field": "touches", "value": 1}},
       {"expectField": {"object": "Walker", "component": "ScenarioProbe", "field": "label", "value": "Zone"}},
@@ -902,7 +908,7 @@ TEST_F(ScenarioTest, FrameworkStepsAndARestartOnTheSameData) {
       {"expect": {"global": 1, "int": 4}}
     ])");
     Run run = RunFiles({file});
-    EXPECT_EQ(run.output, "16 passed, 0 failed\n");
+    EXPECT_EQ(run.output, "19 passed, 0 failed\n");
 }
 
 // Sounds started on a source since a labelled step; what an animator and the screen were told.
