@@ -626,8 +626,10 @@ Outcome RunExpectLog(const json& step, ScenarioContext& context) {
         size_t wanted = a["count"].get<size_t>();
         if (lines.size() == wanted)
             return Passed();
-        return Failed(fmt::format("expected {} {}{}, found {}", wanted, LineDescription(a, false),
-                                  wanted == 1 ? "" : "s", lines.size()));
+        std::string what = LineDescription(a, false);
+        if (wanted != 1)
+            what.insert(what.find("line") + 4, "s");
+        return Failed(fmt::format("expected {} {}, found {}", wanted, what, lines.size()));
     }
     if (!lines.empty())
         return Passed();

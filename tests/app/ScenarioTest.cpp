@@ -806,7 +806,7 @@ TEST_F(ScenarioTest, NewExpectationsThatDoNotHoldSayWhatWasFound) {
         {R"({"expectRuns": {"cutscene": "Intro"}})",
          "expected the cutscene of \"Intro\" to run, it did not"},
         {R"({"call": "Probe", "operation": "Warn"}, {"expectLog": {"text": "warned", "count": 2}})",
-         "expected 2 line containing \"warned\"s, found 1"},
+         "expected 2 lines containing \"warned\", found 1"},
         {R"({"queue": {"ints": [{"value": 7, "between": [0, 10]}]}}, {"call": "Probe", "operation": "Roll"})",
          "the queued int 7 was drawn in [0, 100), not [0, 10)"},
         {R"({"queue": {"floats": [0.5]}})", "1 queued draw left unused at the end"},
