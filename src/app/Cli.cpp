@@ -77,11 +77,29 @@ int RunScene(const CommonOptions& options, const std::string& scene, int frames)
     return 0;
 }
 
-int RunScenarios(const CommonOptions& options, const std::vector<std::string>& files) {
+struct ScenarioOptions {
+    std::vector<std::string> files;
+    std::string junit;
+    std::string filter;
+    int jobs = 1;
+};
+
+int RunScenarios(const CommonOptions& options, const ScenarioOptions& scenarios) {
+    std::vector<std::string> files;
+    for (const auto& file : scenarios.files)
+        if (file.find(scenarios.filter) != std::string::npos)
+            files.push_back(file);
     ScenarioRunner runner(LoadSettings(options), std::cout);
-    for (const auto& file : files)
-        runner.RunFile(file);
-    return runner.Finish();
+    runner.RunFiles(files, scenarios.jobs);
+    int status = runner.Finish();
+    if (!scenarios.junit.empty()) {
+        std::string error;
+        if (!runner.WriteJUnit(scenarios.junit, error)) {
+            std::cerr << error << '\n';
+            return 1;
+        }
+    }
+    return status;
 }
 
 // The program's own options that every session's process of `sim` needs too.
@@ -132,9 +150,16 @@ int RunCli(int argc, char** argv) {
     run->add_option("scene", scene, "Scene name")->required();
     run->add_option("--frames", frames, "Frames to step")->check(CLI::NonNegativeNumber);
 
-    std::vector<std::string> scenarioFiles;
+    ScenarioOptions scenarioOptions;
     auto* scenario = app.add_subcommand("scenario", "Run scenario files (docs/scenarios.md)");
-    scenario->add_option("files", scenarioFiles, "Scenario files (JSON)")->required();
+    scenario->add_option("files", scenarioOptions.files, "Scenario files (JSON)")->required();
+    scenario->add_option("--junit", scenarioOptions.junit, "Write a JUnit XML report to FILE");
+    scenario
+        ->add_option("-j,--jobs", scenarioOptions.jobs,
+                     "Files run at once, each in a process of its own")
+        ->check(CLI::Range(1, 64));
+    scenario->add_option("--filter", scenarioOptions.filter,
+                         "Run only the files whose path contains TEXT");
 
     PlayOptions play;
     auto* playCommand =
@@ -274,7 +299,7 @@ int RunCli(int argc, char** argv) {
     if (run->parsed())
         return RunScene(options, scene, frames);
     if (scenario->parsed())
-        return RunScenarios(options, scenarioFiles);
+        return RunScenarios(options, scenarioOptions);
     if (playCommand->parsed())
         return RunPlay(LoadSettings(options), play, std::cout, std::cerr);
     if (simSession->parsed())

@@ -1,9 +1,12 @@
 #include "app/ScenarioContext.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/World.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/framework/ActionRunner.h"
 
 namespace mirewind {
 
@@ -29,13 +32,49 @@ engine::GameObject* FindUnder(const engine::Scene& scene, std::string_view path)
 engine::GameObject* ScenarioContext::FindObject(std::string_view path) const {
     if (path.empty())
         return nullptr;
-    engine::World& world = runtime_.GetWorld();
+    engine::World& world = runtime_->GetWorld();
     for (const auto& scene : world.Scenes())
         if (engine::GameObject* found = FindUnder(*scene, path))
             return found;
     if (engine::GameObject* found = FindUnder(world.KeptScene(), path))
         return found;
     return world.Find(path);
+}
+
+void ScenarioContext::Mark(const std::string& label) {
+    logMarks_[label] = log_.Lines().size();
+    runMarks_[label] = runtime_->Service<framework::ActionRunner>().StartsEver();
+    messageMarks_[label] = runtime_->GetWorld().MessagesEver();
+    auto& sounds = soundMarks_[label];
+    sounds.clear();
+    sounds[0] = engine::AudioSource::PointPlays().size();
+    runtime_->GetWorld().ForEachComponentById([&](engine::Component& c) {
+        if (auto* source = dynamic_cast<engine::AudioSource*>(&c))
+            sounds[source->Id().Packed()] = source->Plays().size();
+    });
+}
+
+std::uint64_t ScenarioContext::RunMark(const std::string& label) const {
+    auto it = runMarks_.find(label);
+    return it == runMarks_.end() ? 0 : it->second;
+}
+
+std::uint64_t ScenarioContext::MessageMark(const std::string& label) const {
+    auto it = messageMarks_.find(label);
+    return it == messageMarks_.end() ? 0 : it->second;
+}
+
+size_t ScenarioContext::SoundMark(const std::string& label, std::uint64_t source) const {
+    auto it = soundMarks_.find(label);
+    if (it == soundMarks_.end())
+        return 0;
+    auto at = it->second.find(source);
+    return at == it->second.end() ? 0 : at->second;
+}
+
+size_t ScenarioContext::LogMark(const std::string& label) const {
+    auto it = logMarks_.find(label);
+    return it == logMarks_.end() ? 0 : it->second;
 }
 
 }  // namespace mirewind

@@ -1,25 +1,37 @@
 #include "app/ScenarioRunner.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "app/ScenarioContext.h"
 #include "app/ScenarioStep.h"
+#include "app/ScenarioVerb.h"
 #include "core/PlayerData.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/JsonText.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/World.h"
 #include "platform/runner/ConsumableDatabase.h"
 
 namespace mirewind {
@@ -99,9 +111,32 @@ std::string CheckTop(const json& scenario) {
         } else if (key == "steps") {
             if (!value.is_array())
                 return "\"steps\" must be a list of steps";
+        } else if (key == "unusedDraws") {
+            if (!value.is_boolean())
+                return "\"unusedDraws\" must be true or false";
         } else {
             return fmt::format("unknown member \"{}\" of a scenario", key);
         }
+    }
+    return {};
+}
+
+// Every "since" in a step names the label of an earlier step; "" when they all do.
+std::string CheckSince(const json& j, const std::set<std::string>& labels) {
+    if (j.is_object()) {
+        for (const auto& [key, value] : j.items()) {
+            if (key == "since" && value.is_string() && !labels.count(value.get<std::string>()))
+                return fmt::format(
+                    "\"since\" names no earlier step: no step before this one has "
+                    "the label {}",
+                    value.dump());
+            if (auto e = CheckSince(value, labels); !e.empty())
+                return e;
+        }
+    } else if (j.is_array()) {
+        for (const auto& value : j)
+            if (auto e = CheckSince(value, labels); !e.empty())
+                return e;
     }
     return {};
 }
@@ -118,10 +153,22 @@ ScenarioRunner::ScenarioRunner(engine::Settings settings, std::ostream& out)
 void ScenarioRunner::Fail(const std::string& label, const std::string& message) {
     ++failed_;
     out_ << label << ": " << message << '\n';
+    if (!results_.empty())
+        results_.back().failures.push_back(message);
 }
 
 void ScenarioRunner::RunFile(const std::filesystem::path& file) {
     std::string label = file.string();
+    results_.push_back({label, 0, {}, 0.0});
+    const int passedBefore = passed_;
+    const auto started = std::chrono::steady_clock::now();
+    RunFileSteps(file, label);
+    results_.back().passed = passed_ - passedBefore;
+    results_.back().seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void ScenarioRunner::RunFileSteps(const std::filesystem::path& file, const std::string& label) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         Fail(label, std::filesystem::exists(file, ec) ? "cannot be read: not a file"
@@ -169,9 +216,23 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
     std::vector<ScenarioStep> steps;
     bool malformed = false;
     if (auto it = scenario.find("steps"); it != scenario.end()) {
+        std::set<std::string> labels;
         for (size_t i = 0; i < it->size(); ++i) {
             std::string error;
             if (auto step = ScenarioStep::Parse((*it)[i], error)) {
+                if (auto e = CheckSince(step->Json(), labels); !e.empty()) {
+                    Fail(label, StepLine(i, e, (*it)[i]));
+                    malformed = true;
+                }
+                if (const std::string* name = step->Label()) {
+                    if (!labels.insert(*name).second) {
+                        Fail(label, StepLine(i,
+                                             "the label " + json(*name).dump() +
+                                                 " is given to an earlier step too",
+                                             (*it)[i]));
+                        malformed = true;
+                    }
+                }
                 steps.push_back(std::move(*step));
             } else {
                 Fail(label, StepLine(i, error, (*it)[i]));
@@ -206,27 +267,62 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
     runner::ConsumableDatabase::ResetIndex();
     PlayerData::Forget();
     try {
-        engine::Runtime runtime(settings);
-        if (auto it = scenario.find("scenes"); it != scenario.end()) {
-            for (const auto& scene : *it) {
+        auto runtime = std::make_unique<engine::Runtime>(settings);
+        runtime->GetWorld().KeepMessages(true);
+        const json noScenes = json::array();
+        const json& scenes = scenario.contains("scenes") ? scenario["scenes"] : noScenes;
+        // Loads the file's scenes; "" or what went wrong.
+        auto loadScenes = [&scenes](engine::Runtime& rt) -> std::string {
+            for (const auto& scene : scenes) {
                 const std::string& name = scene.get_ref<const std::string&>();
-                if (!runtime.Scenes().LoadNow(name)) {
-                    const auto& errors = runtime.Loader().LastErrors();
-                    Fail(label, fmt::format("scene \"{}\" could not be loaded{}{}", name,
-                                            errors.empty() ? "" : ": ",
-                                            errors.empty() ? "" : errors.front()));
-                    return;
+                if (!rt.Scenes().LoadNow(name)) {
+                    const auto& errors = rt.Loader().LastErrors();
+                    return fmt::format("scene \"{}\" could not be loaded{}{}", name,
+                                       errors.empty() ? "" : ": ",
+                                       errors.empty() ? "" : errors.front());
                 }
             }
+            return {};
+        };
+        if (auto error = loadScenes(*runtime); !error.empty()) {
+            Fail(label, error);
+            return;
         }
-        ScenarioContext context(runtime, log);
+        ScenarioContext context(*runtime, log);
+        // As a player closing the game and opening it again: what the store did not save is
+        // gone, the process's statics start over, and the new engine boots into the file's
+        // scenes on the same data folder. Queued draws do not carry over.
+        context.SetRestart([&](engine::Runtime*& current) -> std::string {
+            runtime.reset();
+            runner::ConsumableDatabase::ResetIndex();
+            PlayerData::Forget();
+            runtime = std::make_unique<engine::Runtime>(settings);
+            runtime->GetWorld().KeepMessages(true);
+            current = runtime.get();
+            return loadScenes(*runtime);
+        });
         for (size_t index = 0; index < steps.size(); ++index) {
             ScenarioStep::Outcome outcome;
+            if (const std::string* name = steps[index].Label())
+                context.Mark(*name);
             try {
                 outcome = steps[index].Run(context);
             } catch (const std::exception& e) {
                 // Game code that throws breaks this step, not the whole run of files.
-                outcome = {ScenarioStep::Result::Broken, std::string("threw: ") + e.what()};
+                outcome = {ScenarioStep::Result::Broken,
+                           "game code threw " + scenario::DescribeException(e)};
+            }
+            // A draw that asked for other bounds than the queue said is a fault of this step,
+            // whatever the step itself found.
+            engine::Random& random = context.runtime().GetRandom();
+            if (auto mismatches = random.TakeBoundsMismatches(); !mismatches.empty()) {
+                std::string message = fmt::format("{}", fmt::join(mismatches, "; "));
+                if (outcome.result == ScenarioStep::Result::Passed)
+                    --passed_;
+                if (outcome.result != ScenarioStep::Result::Broken)
+                    outcome = {ScenarioStep::Result::Failed, message};
+                else
+                    outcome.message += "; " + message;
             }
             switch (outcome.result) {
                 case ScenarioStep::Result::Done:
@@ -248,9 +344,170 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
                 }
             }
         }
+        engine::Random& random = context.runtime().GetRandom();
+        if (random.QueuedCount() > 0 && !scenario.value("unusedDraws", false))
+            Fail(label,
+                 fmt::format("{} queued draw{} left unused at the end ({} ints, {} floats, "
+                             "{} points); \"unusedDraws\": true allows it",
+                             random.QueuedCount(), random.QueuedCount() == 1 ? "" : "s",
+                             random.QueuedInts(), random.QueuedFloats(), random.QueuedPoints()));
     } catch (const std::exception& e) {
         Fail(label, std::string("the engine threw while it started: ") + e.what());
     }
+}
+
+void ScenarioRunner::RunFiles(const std::vector<std::string>& files, int jobs) {
+    if (jobs <= 1 || files.size() <= 1) {
+        for (const auto& file : files)
+            RunFile(file);
+        return;
+    }
+    RunInChildren(files, jobs);
+}
+
+// Each child runs one file with a runner of its own and leaves its result as JSON in a file of
+// the parent's scratch folder; the parent reads them back in the order of the files.
+void ScenarioRunner::RunInChildren(const std::vector<std::string>& files, int jobs) {
+    std::error_code ec;
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "mirewind-scenario-jobs-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) {
+        for (const auto& file : files)
+            RunFile(file);
+        return;
+    }
+    const std::filesystem::path folder = pattern;
+    auto resultFile = [&](size_t i) { return folder / (std::to_string(i) + ".json"); };
+    std::map<pid_t, size_t> running;
+    std::vector<int> endings(files.size(), 0);
+    size_t next = 0;
+    out_.flush();
+    while (next < files.size() || !running.empty()) {
+        while (next < files.size() && running.size() < static_cast<size_t>(jobs)) {
+            pid_t pid = fork();
+            if (pid == 0) {
+                std::ostringstream lines;
+                ScenarioRunner child(settings_, lines);
+                child.RunFile(files[next]);
+                const FileResult& r = child.results_.front();
+                json out = {{"passed", r.passed},
+                            {"failures", r.failures},
+                            {"seconds", r.seconds},
+                            {"output", lines.str()}};
+                std::ofstream(resultFile(next)) << out.dump();
+                std::fflush(nullptr);
+                _exit(0);
+            }
+            if (pid < 0) {
+                endings[next] = -1;
+                ++next;
+                continue;
+            }
+            running[pid] = next++;
+        }
+        int status = 0;
+        pid_t done = waitpid(-1, &status, 0);
+        if (done < 0)
+            break;
+        if (auto it = running.find(done); it != running.end()) {
+            endings[it->second] = status;
+            running.erase(it);
+        }
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::ifstream in(resultFile(i));
+        json result = json::parse(in, nullptr, false);
+        if (!in || result.is_discarded() || !result.is_object()) {
+            results_.push_back({files[i], 0, {}, 0.0});
+            int status = endings[i];
+            Fail(files[i],
+                 status < 0 ? "could not start a process for the file"
+                 : WIFSIGNALED(status)
+                     ? fmt::format("the run of the file ended with signal {}", WTERMSIG(status))
+                     : "the run of the file left no result");
+            continue;
+        }
+        FileResult r{files[i], result.value("passed", 0),
+                     result.value("failures", std::vector<std::string>{}),
+                     result.value("seconds", 0.0)};
+        out_ << result.value("output", std::string());
+        passed_ += r.passed;
+        failed_ += static_cast<int>(r.failures.size());
+        results_.push_back(std::move(r));
+    }
+    std::filesystem::remove_all(folder, ec);
+}
+
+namespace {
+
+std::string XmlEscaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                // Control characters other than tab and line ends are not allowed in XML 1.0.
+                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                    out += ' ';
+                else
+                    out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool ScenarioRunner::WriteJUnit(const std::filesystem::path& path, std::string& error) const {
+    int failures = 0;
+    double seconds = 0.0;
+    for (const auto& r : results_) {
+        failures += r.failures.empty() ? 0 : 1;
+        seconds += r.seconds;
+    }
+    std::ostringstream xml;
+    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    xml << fmt::format("<testsuites tests=\"{}\" failures=\"{}\" time=\"{:.3f}\">\n",
+                       results_.size(), failures, seconds);
+    xml << fmt::format(
+        "  <testsuite name=\"scenarios\" tests=\"{}\" failures=\"{}\" errors=\"0\" "
+        "time=\"{:.3f}\">\n",
+        results_.size(), failures, seconds);
+    for (const auto& r : results_) {
+        std::string name = std::filesystem::path(r.file).stem().string();
+        xml << fmt::format(
+            "    <testcase classname=\"scenario\" name=\"{}\" file=\"{}\" "
+            "assertions=\"{}\" time=\"{:.3f}\"",
+            XmlEscaped(name), XmlEscaped(r.file), r.passed, r.seconds);
+        if (r.failures.empty()) {
+            xml << "/>\n";
+            continue;
+        }
+        xml << fmt::format(">\n      <failure message=\"{}\">", XmlEscaped(r.failures.front()));
+        for (const auto& line : r.failures)
+            xml << XmlEscaped(line) << '\n';
+        xml << "</failure>\n    </testcase>\n";
+    }
+    xml << "  </testsuite>\n</testsuites>\n";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << xml.str();
+    out.close();
+    if (!out) {
+        error = fmt::format("cannot write {}: {}", path.string(), std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 int ScenarioRunner::Finish() {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Settings.h"
 
@@ -19,8 +20,25 @@ class ScenarioRunner {
     // top of them for its engine.
     ScenarioRunner(engine::Settings settings, std::ostream& out);
 
+    // What one file gave: its expectations that held and its failure lines.
+    struct FileResult {
+        std::string file;
+        int passed = 0;
+        std::vector<std::string> failures;
+        double seconds = 0.0;
+    };
+
     // Runs one file and prints a line for each failure in it.
     void RunFile(const std::filesystem::path& file);
+    // Runs the files, `jobs` at a time, each in a process of its own when jobs > 1 (the runs
+    // share the process's environment, its data folder and its statics otherwise); prints each
+    // file's lines in the order of the files.
+    void RunFiles(const std::vector<std::string>& files, int jobs);
+
+    const std::vector<FileResult>& Results() const { return results_; }
+    // A JUnit XML report of the files run so far: a test case per file. False, with `error`,
+    // when the file cannot be written.
+    bool WriteJUnit(const std::filesystem::path& path, std::string& error) const;
 
     // Expectations that held, and failures of every kind, over the files run so far.
     int Passed() const { return passed_; }
@@ -32,11 +50,14 @@ class ScenarioRunner {
   private:
     void RunParsed(const std::string& label, const nlohmann::json& scenario);
     void Fail(const std::string& label, const std::string& message);
+    void RunFileSteps(const std::filesystem::path& file, const std::string& label);
+    void RunInChildren(const std::vector<std::string>& files, int jobs);
 
     engine::Settings settings_;
     std::ostream& out_;
     int passed_ = 0;
     int failed_ = 0;
+    std::vector<FileResult> results_;
 };
 
 }  // namespace mirewind

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ScenarioContext.h"
+#include "app/ScenarioVerb.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/InputQueue.h"
@@ -36,119 +37,8 @@ using nlohmann::json;
 using Outcome = ScenarioStep::Outcome;
 using Result = ScenarioStep::Result;
 
-struct ScenarioVerb {
-    std::string_view name;
-    bool expectation;
-    // The members a step of this verb may have beside the verb itself and "comment".
-    std::vector<std::string_view> arguments;
-    // "" when the step is well formed, else what is wrong with it.
-    std::string (*check)(const json& step);
-    Outcome (*run)(const json& step, ScenarioContext& context);
-};
-
+namespace scenario {
 namespace {
-
-Outcome Done() {
-    return {Result::Done, {}};
-}
-Outcome Passed() {
-    return {Result::Passed, {}};
-}
-Outcome Failed(std::string message) {
-    return {Result::Failed, std::move(message)};
-}
-Outcome Broken(std::string message) {
-    return {Result::Broken, std::move(message)};
-}
-
-std::string Quote(std::string_view text) {
-    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-bool IsInt(const json& j) {
-    if (j.is_number_unsigned())
-        return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
-    if (j.is_number_integer()) {
-        auto v = j.get<std::int64_t>();
-        return v >= INT_MIN && v <= INT_MAX;
-    }
-    return false;
-}
-
-bool IsCount(const json& j) {
-    return IsInt(j) && j.get<int>() >= 0;
-}
-
-bool IsName(const json& j) {
-    return j.is_string() && !j.get_ref<const std::string&>().empty();
-}
-
-std::string Expected(std::string_view member, std::string_view what, const json& found) {
-    return fmt::format("\"{}\" must be {}, not {}", member, what, ScenarioStep::Brief(found));
-}
-
-// An argument that is an object: every member known, the required ones there.
-std::string CheckMembers(const json& j, std::string_view of,
-                         std::initializer_list<std::string_view> allowed,
-                         std::initializer_list<std::string_view> required) {
-    if (!j.is_object())
-        return Expected(of, "an object", j);
-    for (const auto& [key, value] : j.items())
-        if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
-            return fmt::format("unknown member \"{}\" in \"{}\"", key, of);
-    for (std::string_view r : required)
-        if (!j.contains(r))
-            return fmt::format("\"{}\" needs \"{}\"", of, r);
-    return {};
-}
-
-std::string CheckName(const json& step, std::string_view member, std::string_view what) {
-    return IsName(step[std::string(member)]) ? std::string()
-                                             : Expected(member, what, step[std::string(member)]);
-}
-
-const std::string& Str(const json& j, std::string_view member) {
-    return j[std::string(member)].get_ref<const std::string&>();
-}
-
-engine::GameObject* Find(ScenarioContext& context, const json& j, std::string_view member) {
-    return context.FindObject(Str(j, member));
-}
-
-std::string NoObject(const json& j, std::string_view member) {
-    return "no object " + Quote(Str(j, member));
-}
-
-// Numbers as scenario files write them: whole numbers exactly, others to float precision,
-// because the values under test are floats that went through a JSON double.
-bool Matches(const json& expected, const json& found) {
-    if (expected.is_number() && found.is_number()) {
-        if (expected.is_number_integer() && found.is_number_integer())
-            return expected == found;
-        double a = expected.get<double>();
-        double b = found.get<double>();
-        return std::fabs(a - b) <= 1e-5 * std::max(1.0, std::max(std::fabs(a), std::fabs(b)));
-    }
-    if (expected.is_array() && found.is_array()) {
-        if (expected.size() != found.size())
-            return false;
-        for (size_t i = 0; i < expected.size(); ++i)
-            if (!Matches(expected[i], found[i]))
-                return false;
-        return true;
-    }
-    if (expected.is_object() && found.is_object()) {
-        if (expected.size() != found.size())
-            return false;
-        for (const auto& [key, value] : expected.items()) {
-            auto it = found.find(key);
-            if (it == found.end() || !Matches(value, *it))
-                return false;
-        }
-        return true;
-    }
-    return expected == found;
-}
 
 // ---- advance
 
@@ -227,18 +117,19 @@ std::string CheckCall(const json& step) {
         return "a \"call\" step needs \"operation\"";
     if (auto e = CheckName(step, "operation", "an operation name"); !e.empty())
         return e;
-    auto it = step.find("argument");
-    if (it == step.end())
-        return {};
-    const json& a = *it;
-    if (a.is_boolean() || IsInt(a) || a.is_number_float() || a.is_string())
-        return {};
-    if (a.is_object()) {
-        if (auto e = CheckMembers(a, "argument", {"object"}, {"object"}); !e.empty())
-            return e;
-        return CheckName(a, "object", "an object path or name");
+    if (step.contains("argument") && step.contains("arguments"))
+        return "a \"call\" step takes \"argument\" or \"arguments\", not both";
+    if (auto it = step.find("argument"); it != step.end())
+        return CheckValue(*it, "argument");
+    if (auto it = step.find("arguments"); it != step.end()) {
+        if (!it->is_array() || it->size() > 1)
+            return Expected("arguments", "a list of at most one value (an operation takes one)",
+                            *it);
+        for (const auto& a : *it)
+            if (auto e = CheckValue(a, "arguments"); !e.empty())
+                return e;
     }
-    return Expected("argument", "an int, a float, a bool, a string or {\"object\": path}", a);
+    return {};
 }
 
 Outcome RunCall(const json& step, ScenarioContext& context) {
@@ -247,21 +138,19 @@ Outcome RunCall(const json& step, ScenarioContext& context) {
         return Broken(NoObject(step, "call"));
     const std::string& operation = Str(step, "operation");
     engine::Value argument;
-    if (auto it = step.find("argument"); it != step.end()) {
-        const json& a = *it;
-        if (a.is_boolean())
-            argument = a.get<bool>();
-        else if (a.is_number_integer())
-            argument = a.get<int>();
-        else if (a.is_number_float())
-            argument = a.get<float>();
-        else if (a.is_string())
-            argument = a.get<std::string>();
-        else if (engine::GameObject* target = Find(context, a, "object"))
-            argument = engine::Ref<engine::GameObject>(target);
-        else
-            return Broken(NoObject(a, "object"));
+    const json* given = nullptr;
+    if (auto it = step.find("argument"); it != step.end())
+        given = &*it;
+    else if (auto list = step.find("arguments"); list != step.end() && !list->empty())
+        given = &list->front();
+    if (given) {
+        std::string error;
+        argument = ToValue(context, *given, error);
+        if (!error.empty())
+            return Broken(error);
     }
+    engine::Component* answering = nullptr;
+    const engine::OperationInfo* answer = nullptr;
     bool found = false;
     for (const auto& component : object->Components()) {
         const engine::OperationInfo* op = component->Type().FindOperation(operation);
@@ -272,14 +161,31 @@ Outcome RunCall(const json& step, ScenarioContext& context) {
             return Broken(fmt::format("{}.{} takes {}, the step gives {}", component->Type().Name(),
                                       operation, engine::ValueKindName(op->argument),
                                       engine::ValueKindName(engine::KindOf(argument))));
+        if (!answering && op->evaluate) {
+            answering = component.get();
+            answer = op;
+        }
     }
     if (!found)
         return Broken(fmt::format("no component of {} has an operation {}",
                                   Quote(Str(step, "call")), Quote(operation)));
     if (!object->ActiveInHierarchy())
         return Broken(Quote(Str(step, "call")) + " is not active");
-    object->SendMessage(operation, argument);
-    return Done();
+    auto expected = step.find("expect");
+    if (expected == step.end()) {
+        object->SendMessage(operation, argument);
+        return Done();
+    }
+    // The value is asked of the one component that answers, as code calling it would.
+    if (!answering)
+        return Broken(fmt::format("{} answers nothing, so a step cannot expect a value of it",
+                                  Quote(operation)));
+    json found_value = FromValue(answer->evaluate(*answering, argument));
+    if (Matches(*expected, found_value))
+        return Passed();
+    return Failed(fmt::format("expected {}.{} to answer {}, it answered {}",
+                              answering->Type().Name(), operation, ScenarioStep::Brief(*expected),
+                              ScenarioStep::Brief(found_value)));
 }
 
 // ---- run, runAsset
@@ -535,6 +441,19 @@ Outcome RunExpect(const json& step, ScenarioContext& context) {
 
 // ---- queue
 
+// A queued draw: a value, or {"value": v, "between": [a, b]} for a draw that must ask for
+// those bounds.
+bool IsQueuedDraw(const json& d, bool whole) {
+    auto isValue = [whole](const json& v) { return whole ? IsInt(v) : v.is_number(); };
+    if (isValue(d))
+        return true;
+    if (!d.is_object() || !d.contains("value") || !d.contains("between") || d.size() != 2)
+        return false;
+    const json& between = d["between"];
+    return isValue(d["value"]) && between.is_array() && between.size() == 2 &&
+           isValue(between[0]) && isValue(between[1]);
+}
+
 std::string CheckQueue(const json& step) {
     const json& q = step["queue"];
     if (auto e = CheckMembers(q, "queue", {"ints", "floats", "points"}, {}); !e.empty())
@@ -542,12 +461,15 @@ std::string CheckQueue(const json& step) {
     if (q.empty())
         return "\"queue\" needs \"ints\", \"floats\" or \"points\"";
     if (auto it = q.find("ints"); it != q.end())
-        if (!it->is_array() || !std::all_of(it->begin(), it->end(), IsInt))
-            return Expected("ints", "a list of whole numbers", *it);
+        if (!it->is_array() || !std::all_of(it->begin(), it->end(),
+                                            [](const json& d) { return IsQueuedDraw(d, true); }))
+            return Expected("ints",
+                            "a list of whole numbers or {\"value\": n, \"between\": [a, b]}", *it);
     if (auto it = q.find("floats"); it != q.end())
-        if (!it->is_array() ||
-            !std::all_of(it->begin(), it->end(), [](const json& f) { return f.is_number(); }))
-            return Expected("floats", "a list of numbers", *it);
+        if (!it->is_array() || !std::all_of(it->begin(), it->end(),
+                                            [](const json& d) { return IsQueuedDraw(d, false); }))
+            return Expected("floats", "a list of numbers or {\"value\": x, \"between\": [a, b]}",
+                            *it);
     if (auto it = q.find("points"); it != q.end()) {
         auto isPoint = [](const json& p) {
             return p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number();
@@ -562,18 +484,28 @@ Outcome RunQueue(const json& step, ScenarioContext& context) {
     const json& q = step["queue"];
     engine::Random& random = context.runtime().GetRandom();
     if (auto it = q.find("ints"); it != q.end())
-        for (const auto& i : *it)
-            random.QueueInt(i.get<int>());
+        for (const auto& i : *it) {
+            if (i.is_object())
+                random.QueueInt(i["value"].get<int>(), i["between"][0].get<int>(),
+                                i["between"][1].get<int>());
+            else
+                random.QueueInt(i.get<int>());
+        }
     if (auto it = q.find("floats"); it != q.end())
-        for (const auto& f : *it)
-            random.QueueFloat(f.get<float>());
+        for (const auto& f : *it) {
+            if (f.is_object())
+                random.QueueFloat(f["value"].get<float>(), f["between"][0].get<float>(),
+                                  f["between"][1].get<float>());
+            else
+                random.QueueFloat(f.get<float>());
+        }
     if (auto it = q.find("points"); it != q.end())
         for (const auto& p : *it)
             random.QueuePoint({p[0].get<float>(), p[1].get<float>()});
     return Done();
 }
 
-// ---- expectText, expectActive, expectField
+// ---- expectText, expectActive
 
 std::string CheckExpectText(const json& step) {
     const json& a = step["expectText"];
@@ -623,47 +555,6 @@ Outcome RunExpectActive(const json& step, ScenarioContext& context) {
                : "missing"));
 }
 
-// Scene files switch a component on or off with this member; expectField reads it back.
-constexpr const char* kEnabledField = "enabled";
-
-std::string CheckExpectField(const json& step) {
-    const json& a = step["expectField"];
-    if (auto e = CheckMembers(a, "expectField", {"object", "component", "field", "value"},
-                              {"object", "component", "field", "value"});
-        !e.empty())
-        return e;
-    if (auto e = CheckName(a, "object", "an object path or name"); !e.empty())
-        return e;
-    if (auto e = CheckName(a, "component", "a component type"); !e.empty())
-        return e;
-    if (auto e = CheckName(a, "field", "a field name"); !e.empty())
-        return e;
-    const engine::TypeInfo* type = engine::Registry::Instance().Find(Str(a, "component"));
-    if (!type || !type->IsA(engine::Component::StaticType()))
-        return "unknown component type " + Quote(Str(a, "component"));
-    if (!type->FindField(Str(a, "field")) && Str(a, "field") != kEnabledField)
-        return fmt::format("{} has no field {}", type->Name(), Quote(Str(a, "field")));
-    return {};
-}
-
-Outcome RunExpectField(const json& step, ScenarioContext& context) {
-    const json& a = step["expectField"];
-    engine::GameObject* object = Find(context, a, "object");
-    if (!object)
-        return Failed(NoObject(a, "object"));
-    const engine::TypeInfo& type = *engine::Registry::Instance().Find(Str(a, "component"));
-    engine::Component* component = object->GetComponent(type);
-    if (!component)
-        return Failed(fmt::format("{} has no {}", Quote(Str(a, "object")), type.Name()));
-    const engine::FieldInfo* field = type.FindField(Str(a, "field"));
-    json found = field ? field->write(*component) : json(component->Enabled());
-    if (Matches(a["value"], found))
-        return Passed();
-    return Failed(fmt::format("expected {} {}.{} = {}, found {} (id {})", Quote(Str(a, "object")),
-                              type.Name(), Str(a, "field"), ScenarioStep::Brief(a["value"]),
-                              ScenarioStep::Brief(found), component->Id().ToString()));
-}
-
 // ---- expectLog, expectNoLog
 
 std::optional<engine::LogLevel> ParseLevel(const json& j) {
@@ -674,12 +565,20 @@ std::optional<engine::LogLevel> ParseLevel(const json& j) {
 }
 
 std::string CheckLog(const json& a, std::string_view verb) {
-    if (auto e = CheckMembers(a, verb, {"level", "text"}, {"text"}); !e.empty())
+    if (auto e = CheckMembers(a, verb, {"level", "text", "count", "exact", "since"}, {"text"});
+        !e.empty())
         return e;
     if (!a["text"].is_string())
         return Expected("text", "a string", a["text"]);
     if (a.contains("level") && !ParseLevel(a["level"]))
         return Expected("level", "\"info\", \"warning\" or \"error\"", a["level"]);
+    if (a.contains("count") && (verb == "expectNoLog" || !IsCount(a["count"])))
+        return verb == "expectNoLog" ? "\"expectNoLog\" takes no \"count\""
+                                     : Expected("count", "a whole number, 0 or more", a["count"]);
+    if (a.contains("exact") && !a["exact"].is_boolean())
+        return Expected("exact", "true or false", a["exact"]);
+    if (a.contains("since"))
+        return CheckName(a, "since", "the label of an earlier step");
     return {};
 }
 
@@ -691,42 +590,62 @@ std::string CheckExpectNoLog(const json& step) {
     return CheckLog(step["expectNoLog"], "expectNoLog");
 }
 
-// The first line since the scenario started that matches the level (any, if none given) and
-// contains the text.
-std::optional<engine::LogLine> FindLine(const json& a, ScenarioContext& context) {
+// The lines since the scenario started (or since the labelled step began) that match the
+// level (any, if none given) and contain the text, or are the text when "exact".
+std::vector<engine::LogLine> MatchingLines(const json& a, ScenarioContext& context) {
     std::optional<engine::LogLevel> level;
     if (a.contains("level"))
         level = ParseLevel(a["level"]);
     const std::string& text = Str(a, "text");
-    for (auto& line : context.log().Lines())
-        if ((!level || line.level == *level) && line.text.find(text) != std::string::npos)
-            return line;
-    return std::nullopt;
+    bool exact = a.value("exact", false);
+    size_t from = a.contains("since") ? context.LogMark(Str(a, "since")) : 0;
+    std::vector<engine::LogLine> lines = context.log().Lines();
+    std::vector<engine::LogLine> found;
+    for (size_t i = from; i < lines.size(); ++i) {
+        const auto& line = lines[i];
+        if ((!level || line.level == *level) &&
+            (exact ? line.text == text : line.text.find(text) != std::string::npos))
+            found.push_back(line);
+    }
+    return found;
 }
 
-// "warning line containing \"x\"", with the article when `article` is set.
+// "warning line containing \"x\" since \"open\"", with the article when `article` is set.
 std::string LineDescription(const json& a, bool article) {
     std::string level = a.contains("level") ? Str(a, "level") + " " : std::string();
     std::string lead = !article                                             ? ""
                        : (level.starts_with('e') || level.starts_with('i')) ? "an "
                                                                             : "a ";
-    return fmt::format("{}{}line containing {}", lead, level, Quote(Str(a, "text")));
+    std::string since = a.contains("since") ? " since step " + Quote(Str(a, "since")) : "";
+    return fmt::format("{}{}line {} {}{}", lead, level,
+                       a.value("exact", false) ? "reading" : "containing", Quote(Str(a, "text")),
+                       since);
 }
 
 Outcome RunExpectLog(const json& step, ScenarioContext& context) {
     const json& a = step["expectLog"];
-    if (FindLine(a, context))
+    auto lines = MatchingLines(a, context);
+    if (a.contains("count")) {
+        size_t wanted = a["count"].get<size_t>();
+        if (lines.size() == wanted)
+            return Passed();
+        std::string what = LineDescription(a, false);
+        if (wanted != 1)
+            what.insert(what.find("line") + 4, "s");
+        return Failed(fmt::format("expected {} {}, found {}", wanted, what, lines.size()));
+    }
+    if (!lines.empty())
         return Passed();
     return Failed("expected " + LineDescription(a, true) + ", none was logged");
 }
 
 Outcome RunExpectNoLog(const json& step, ScenarioContext& context) {
     const json& a = step["expectNoLog"];
-    auto line = FindLine(a, context);
-    if (!line)
+    auto lines = MatchingLines(a, context);
+    if (lines.empty())
         return Passed();
     return Failed(fmt::format("expected no {}, found [{}] {}", LineDescription(a, false),
-                              engine::LogLevelName(line->level), line->text));
+                              engine::LogLevelName(lines.front().level), lines.front().text));
 }
 
 // ---- expectScene
@@ -753,10 +672,22 @@ constexpr std::array<std::pair<std::string_view, engine::NetworkReachability>, 3
 
 std::string CheckDevice(const json& step) {
     const json& d = step["device"];
-    if (auto e = CheckMembers(d, "device", {"language", "culture", "network"}, {}); !e.empty())
+    if (auto e =
+            CheckMembers(d, "device", {"language", "culture", "network", "screen", "safeArea"}, {});
+        !e.empty())
         return e;
     if (d.empty())
-        return "\"device\" needs \"language\", \"culture\" or \"network\"";
+        return "\"device\" needs \"language\", \"culture\", \"network\", \"screen\" or "
+               "\"safeArea\"";
+    auto numbers = [](const json& j, size_t n, bool whole) {
+        return j.is_array() && j.size() == n && std::all_of(j.begin(), j.end(), [&](const json& v) {
+                   return whole ? IsCount(v) && v.get<int>() > 0 : v.is_number();
+               });
+    };
+    if (d.contains("screen") && !numbers(d["screen"], 2, true))
+        return Expected("screen", "[width, height] in pixels, above 0", d["screen"]);
+    if (d.contains("safeArea") && !numbers(d["safeArea"], 4, false))
+        return Expected("safeArea", "[x, y, width, height] in pixels", d["safeArea"]);
     if (d.contains("language")) {
         if (!d["language"].is_string())
             return Expected("language", "a language name", d["language"]);
@@ -785,6 +716,13 @@ Outcome RunDevice(const json& step, ScenarioContext& context) {
         for (const auto& [name, reach] : kNetworks)
             if (d["network"] == name)
                 device.SetReachability(reach);
+    if (d.contains("screen"))
+        device.SetScreenSize(d["screen"][0].get<int>(), d["screen"][1].get<int>());
+    if (d.contains("safeArea")) {
+        const json& a = d["safeArea"];
+        device.SetSafeArea(
+            {a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a[3].get<float>()});
+    }
     return Done();
 }
 
@@ -881,7 +819,7 @@ const std::vector<ScenarioVerb>& Verbs() {
     static const std::vector<ScenarioVerb> verbs = {
         {"advance", false, {}, CheckAdvance, RunAdvance},
         {"press", false, {}, CheckPress, RunPress},
-        {"call", false, {"operation", "argument"}, CheckCall, RunCall},
+        {"call", false, {"operation", "argument", "arguments", "expect"}, CheckCall, RunCall},
         {"run", false, {}, CheckRun, RunRun},
         {"runAsset", false, {"object"}, CheckRunAsset, RunRunAsset},
         {"spawn", false, {"position"}, CheckSpawn, RunSpawn},
@@ -895,7 +833,6 @@ const std::vector<ScenarioVerb>& Verbs() {
         {"expect", true, {}, CheckExpect, RunExpect},
         {"expectText", true, {}, CheckExpectText, RunExpectText},
         {"expectActive", true, {}, CheckExpectActive, RunExpectActive},
-        {"expectField", true, {}, CheckExpectField, RunExpectField},
         {"expectLog", true, {}, CheckExpectLog, RunExpectLog},
         {"expectNoLog", true, {}, CheckExpectNoLog, RunExpectNoLog},
         {"expectScene", true, {}, CheckExpectScene, RunExpectScene},
@@ -904,36 +841,49 @@ const std::vector<ScenarioVerb>& Verbs() {
 }
 
 const ScenarioVerb* FindVerb(std::string_view name) {
-    for (const auto& verb : Verbs())
-        if (verb.name == name)
-            return &verb;
+    for (const auto* group : {&Verbs(), &ObjectVerbs(), &RecordVerbs(), &WorldVerbs(),
+                              &FrameworkVerbs(), &MediaVerbs()})
+        for (const auto& verb : *group)
+            if (verb.name == name)
+                return &verb;
     return nullptr;
 }
 
 }  // namespace
+}  // namespace scenario
+
+using scenario::FindVerb;
 
 std::optional<ScenarioStep> ScenarioStep::Parse(const json& step, std::string& error) {
     if (!step.is_object()) {
         error = "a step is an object with a verb, not " + Brief(step);
         return std::nullopt;
     }
-    const ScenarioVerb* verb = nullptr;
-    for (const auto& [key, value] : step.items()) {
-        const ScenarioVerb* named = FindVerb(key);
-        if (!named)
-            continue;
-        if (verb) {
-            error =
-                fmt::format("a step has one verb, this one has \"{}\" and \"{}\"", verb->name, key);
-            return std::nullopt;
-        }
-        verb = named;
+    // A member that one verb of the step takes is that verb's, even when it also names a
+    // verb: {"call": ..., "expect": 3} is a call.
+    std::vector<const ScenarioVerb*> named;
+    for (const auto& [key, value] : step.items())
+        if (const ScenarioVerb* found = FindVerb(key))
+            named.push_back(found);
+    auto takenByAnother = [&](const ScenarioVerb* v) {
+        return std::any_of(named.begin(), named.end(), [&](const ScenarioVerb* other) {
+            return other != v && std::find(other->arguments.begin(), other->arguments.end(),
+                                           v->name) != other->arguments.end();
+        });
+    };
+    if (named.size() > 1)
+        named.erase(std::remove_if(named.begin(), named.end(), takenByAnother), named.end());
+    if (named.size() > 1) {
+        error = fmt::format("a step has one verb, this one has \"{}\" and \"{}\"", named[0]->name,
+                            named[1]->name);
+        return std::nullopt;
     }
+    const ScenarioVerb* verb = named.empty() ? nullptr : named.front();
     if (!verb) {
         std::vector<std::string> members;
         for (const auto& [key, value] : step.items())
             if (key != "comment")
-                members.push_back(Quote(key));
+                members.push_back(scenario::Quote(key));
         if (members.size() == 1)
             error = "unknown verb " + members.front();
         else if (members.empty())
@@ -945,6 +895,13 @@ std::optional<ScenarioStep> ScenarioStep::Parse(const json& step, std::string& e
     for (const auto& [key, value] : step.items()) {
         if (key == verb->name || key == "comment")
             continue;
+        if (key == "label") {
+            if (!scenario::IsName(value)) {
+                error = scenario::Expected("label", "a name for later steps to refer to", value);
+                return std::nullopt;
+            }
+            continue;
+        }
         if (std::find(verb->arguments.begin(), verb->arguments.end(), key) ==
             verb->arguments.end()) {
             error = fmt::format("unknown member \"{}\" of a \"{}\" step", key, verb->name);
@@ -955,6 +912,11 @@ std::optional<ScenarioStep> ScenarioStep::Parse(const json& step, std::string& e
     if (!error.empty())
         return std::nullopt;
     return ScenarioStep(*verb, step);
+}
+
+const std::string* ScenarioStep::Label() const {
+    auto it = json_.find("label");
+    return it == json_.end() ? nullptr : &it->get_ref<const std::string&>();
 }
 
 bool ScenarioStep::IsExpectation() const {

@@ -33,6 +33,8 @@ class ScenarioStep {
     static std::string Brief(const nlohmann::json& json, size_t limit = 80);
 
     const nlohmann::json& Json() const { return json_; }
+    // The step's "label", or nullptr when it has none.
+    const std::string* Label() const;
     bool IsExpectation() const;
     Outcome Run(ScenarioContext& context) const;
 

@@ -1,6 +1,7 @@
 #include "core/ACUtil.h"
 
 #include "platform/engine/Runtime.h"
+#include "platform/engine/StaticBuilder.h"
 #include "platform/framework/GameVariable.h"
 #include "platform/framework/Variables.h"
 
@@ -80,6 +81,26 @@ void ACUtil::IncreaseCoin(int value) {
 
 void ACUtil::IncreaseAmmo(int value) {
     IncreaseGlobalVar(GVAR_INVENTORY_AMMO, value);
+}
+
+MW_REGISTER_STATICS(ACUtil) {
+    type.Operation("GetGlobalInt", &ACUtil::GetGlobalInt)
+        .Operation("GetGlobalBool", &ACUtil::GetGlobalBool)
+        .Operation("GetGlobalString", &ACUtil::GetGlobalString)
+        .Operation("SetGlobalInt", &ACUtil::SetGlobalInt)
+        .Operation("SetGlobalBool", &ACUtil::SetGlobalBool)
+        .Operation("SetGlobalString", &ACUtil::SetGlobalString)
+        .Operation("GetLocalInt", &ACUtil::GetLocalInt)
+        .Operation("GetLocalBool", &ACUtil::GetLocalBool)
+        .Operation("GetLocalString", &ACUtil::GetLocalString)
+        .Operation("SetLocalInt", &ACUtil::SetLocalInt)
+        .Operation("SetLocalBool", &ACUtil::SetLocalBool)
+        .Operation("SetLocalString", &ACUtil::SetLocalString)
+        .Operation("IncreaseGlobalVar", &ACUtil::IncreaseGlobalVar)
+        .Operation("IncreaseLocalVar", &ACUtil::IncreaseLocalVar)
+        .Operation("IncreasePremiumCoin", &ACUtil::IncreasePremiumCoin)
+        .Operation("IncreaseCoin", &ACUtil::IncreaseCoin)
+        .Operation("IncreaseAmmo", &ACUtil::IncreaseAmmo);
 }
 
 }  // namespace mirewind

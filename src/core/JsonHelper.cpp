@@ -1,6 +1,10 @@
 #include "core/JsonHelper.h"
 
 #include <charconv>
+#include <optional>
+#include <string>
+
+#include "platform/engine/StaticBuilder.h"
 
 namespace mirewind {
 
@@ -78,6 +82,24 @@ std::string JsonHelper::JoinString(const std::vector<std::string>& values) {
         out += values[i];
     }
     return out;
+}
+
+// Missing text (null) is the record's entry that was never written.
+MW_REGISTER_STATICS(JsonHelper) {
+    type.Operation(
+            "SplitCommaInt",
+            +[](std::optional<std::string> text) {
+                return JsonHelper::SplitCommaInt(text ? std::optional<std::string_view>(*text)
+                                                      : std::nullopt);
+            })
+        .Operation(
+            "SplitCommaString",
+            +[](std::optional<std::string> text) {
+                return JsonHelper::SplitCommaString(text ? std::optional<std::string_view>(*text)
+                                                         : std::nullopt);
+            })
+        .Operation("JoinInt", &JsonHelper::JoinInt)
+        .Operation("JoinString", &JsonHelper::JoinString);
 }
 
 }  // namespace mirewind

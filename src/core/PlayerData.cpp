@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 
 #include "core/FormatError.h"
 #include "core/JsonHelper.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsStore.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/StaticBuilder.h"
 
 namespace mirewind {
 
@@ -569,5 +571,60 @@ bool PlayerData::LoadDialogueSystemData() {
 }
 
 void PlayerData::SaveDialogueSystemData() {}
+
+namespace {
+
+// The record that the instance operations below act on; calling one before the game made the
+// record is a mistake of the caller.
+PlayerData& RecordOfStatics() {
+    PlayerData* record = PlayerData::instance();
+    if (!record)
+        throw std::logic_error("there is no progress record yet (PlayerData.Create makes it)");
+    return *record;
+}
+
+}  // namespace
+
+MW_REGISTER_STATICS(PlayerData) {
+    type.Operation(
+            "Create", +[] { PlayerData::Create(); })
+        .Operation("NewSave", &PlayerData::NewSave)
+        .Operation("Forget", &PlayerData::Forget)
+        .Operation("LoadDialogueSystemData", &PlayerData::LoadDialogueSystemData)
+        .Operation("SaveDialogueSystemData", &PlayerData::SaveDialogueSystemData)
+        .Operation(
+            "Read", +[] { RecordOfStatics().Read(); })
+        .Operation(
+            "Save", +[] { return RecordOfStatics().Save(); })
+        .Operation(
+            "Add", +[](PlayerData::ConsumableType t) { RecordOfStatics().Add(t); })
+        .Operation(
+            "Consume", +[](PlayerData::ConsumableType t) { RecordOfStatics().Consume(t); })
+        .Operation(
+            "AddWeapon", +[](std::string n) { RecordOfStatics().AddWeapon(n); })
+        .Operation(
+            "BuyWeapon", +[](std::string n) { RecordOfStatics().BuyWeapon(n); })
+        .Operation(
+            "GetWeaponLevel", +[](std::string n) { return RecordOfStatics().GetWeaponLevel(n); })
+        .Operation(
+            "AddCharacter", +[](std::string n) { RecordOfStatics().AddCharacter(n); })
+        .Operation(
+            "AddTheme", +[](std::string n) { RecordOfStatics().AddTheme(n); })
+        .Operation(
+            "AddAccessory", +[](std::string n) { RecordOfStatics().AddAccessory(n); })
+        .Operation(
+            "GetScorePlace", +[](int score) { return RecordOfStatics().GetScorePlace(score); })
+        .Operation(
+            "InsertScore",
+            +[](int score, std::string name) { RecordOfStatics().InsertScore(score, name); })
+        .Operation(
+            "GetRankUpExp", +[] { return RecordOfStatics().GetRankUpExp(); })
+        .Operation(
+            "GetRankupCoins", +[] { return RecordOfStatics().GetRankupCoins(); })
+        .Operation(
+            "GetRankupPremiums", +[] { return RecordOfStatics().GetRankupPremiums(); })
+        .Operation(
+            "AnyMissionComplete", +[] { return RecordOfStatics().AnyMissionComplete(); });
+}
 
 }  // namespace mirewind

@@ -24,7 +24,12 @@ MW_REGISTER(WeaponController) {
     type.Shows("gun", "point")
         .State("reloading", &WeaponController::Reloading)
         .State("bullets", &WeaponController::bulletsRemaining)
-        .State("shots", &WeaponController::ShotsFired);
+        .State("shots", &WeaponController::ShotsFired)
+        .State("aiming", &WeaponController::Aiming)
+        .State("inScope", &WeaponController::InScope)
+        .State("bursting", &WeaponController::Bursting)
+        .State("selected", &WeaponController::Selected)
+        .State("drawing", &WeaponController::Drawing);
     type.Field("firstMode", &WeaponController::firstMode)
         .Field("aimMode", &WeaponController::aimMode)
         .Field("mainCamera", &WeaponController::mainCamera)

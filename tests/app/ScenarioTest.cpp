@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/physics/Collider.h"
 #include "platform/framework/Action.h"
 #include "platform/framework/Variables.h"
 #include "platform/touch/TouchControls.h"
@@ -50,6 +52,13 @@ class ScenarioProbe : public engine::Component {
     }
 
     void Add(int v) { count += v; }
+    int Count() { return count; }
+    int Doubled() const { return count * 2; }
+    void OnTriggerEntered(engine::Collider& other) override {
+        ++touches;
+        label = other.gameObject().Name();
+    }
+    int touches = 0;
     void SetLabel(std::string v) { label = std::move(v); }
     void SetRatio(float v) { ratio = v; }
     void NameOf(engine::GameObject* o) { label = o ? o->Name() : "none"; }
@@ -58,6 +67,7 @@ class ScenarioProbe : public engine::Component {
         ratio = runtime().GetRandom().Value();
     }
     void Warn() { engine::Log::Warning("probe warned"); }
+    void Flip() { label = runtime().GetRandom().Range(0, 4) == 0 ? "win" : "lose"; }
     void Throw() { throw std::runtime_error("probe broke"); }
     void ReadLanguage() { label = engine::Device::LanguageName(runtime().GetDevice().Language()); }
     void CopyScore() { count = runtime().Service<framework::Variables>().GetGlobalInt(1); }
@@ -85,12 +95,16 @@ MW_REGISTER(ScenarioProbe) {
         .Field("actionDowns", &ScenarioProbe::actionDowns)
         .Field("actionHeldFrames", &ScenarioProbe::actionHeldFrames)
         .Field("actionUps", &ScenarioProbe::actionUps)
+        .Field("touches", &ScenarioProbe::touches)
+        .State("doubled", &ScenarioProbe::Doubled)
         .Operation("Add", &ScenarioProbe::Add)
+        .Operation("Count", &ScenarioProbe::Count)
         .Operation("SetLabel", &ScenarioProbe::SetLabel)
         .Operation("SetRatio", &ScenarioProbe::SetRatio)
         .Operation("NameOf", &ScenarioProbe::NameOf)
         .Operation("Roll", &ScenarioProbe::Roll)
         .Operation("Warn", &ScenarioProbe::Warn)
+        .Operation("Flip", &ScenarioProbe::Flip)
         .Operation("Throw", &ScenarioProbe::Throw)
         .Operation("ReadLanguage", &ScenarioProbe::ReadLanguage)
         .Operation("CopyScore", &ScenarioProbe::CopyScore)
@@ -144,6 +158,13 @@ constexpr const char* kLab = R"({
       {"name": "Hidden", "active": false, "children": [{"name": "Inner"}]}
     ]},
     {"name": "Probe", "components": [{"type": "ScenarioProbe"}]},
+    {"name": "Speaker", "components": [{"type": "AudioSource", "clip": "Creak"}]},
+    {"name": "Puppet", "components": [{"type": "Animator"}]},
+    {"name": "Zone", "position": [50, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]},
+    {"name": "Walker", "position": [-50, 0, 0], "components": [{"type": "BoxCollider"}, {"type": "ScenarioProbe"}]},
+    {"name": "Crate", "tag": "Loot", "position": [1, 2, 3], "children": [
+      {"name": "Lid", "position": [0, 1, 0], "scale": [2, 2, 2]},
+      {"name": "Coin", "tag": "Loot"}]},
     {"name": "Action", "components": [{"type": "TouchButton"}]},
     {"name": "HiddenAction", "components": [{"type": "TouchButton", "visible": false}]},
     {"name": "Intro", "components": [{"type": "Cutscene",
@@ -156,6 +177,8 @@ constexpr const char* kProbeList = R"({
   "parameters": [{"label": "Target", "parameterType": "GameObject"}],
   "actions": [{"type": "ScenarioProbeStep", "parameterID": 0}]
 })";
+
+constexpr const char* kCreak = R"({"type": "AudioClip", "name": "Creak", "length": 0.5})";
 
 constexpr const char* kHall = R"({"objects": [{"name": "Hall"}]})";
 
@@ -183,6 +206,7 @@ class ScenarioTest : public ::testing::Test {
         WriteFile(dir_ / "content" / "scenes" / "Hall.json", kHall);
         WriteFile(dir_ / "content" / "assets" / "GlobalVariables.json", kGlobals);
         WriteFile(dir_ / "content" / "assets" / "ProbeList.json", kProbeList);
+        WriteFile(dir_ / "content" / "assets" / "Creak.json", kCreak);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -449,6 +473,77 @@ TEST_F(ScenarioTest, MalformedStepsAreReportedBeforeAnythingRuns) {
         {R"({"device": {"network": "5g"}})",
          "\"network\" must be \"none\", \"carrier\" or \"wifi\""},
         {R"({"expectScene": 3})", "\"expectScene\" must be a scene name, not 3"},
+        {R"({"expectScene": "Lab", "label": ""})", "\"label\" must be a name"},
+        {R"({"expectLog": {"text": "x", "since": "later"}})", "\"since\" names no earlier step"},
+        {R"({"expectLog": {"text": "x", "count": -1}})", "\"count\" must be a whole number"},
+        {R"({"expectNoLog": {"text": "x", "count": 1}})", "\"expectNoLog\" takes no \"count\""},
+        {R"({"setField": {"object": "Probe", "component": "ScenarioProbe", "field": "doubled", "value": 1}})",
+         "ScenarioProbe.doubled is working state: it is read, not set"},
+        {R"({"setField": {"object": "Crate", "component": "Transform", "field": "lossyScale", "value": 1}})",
+         "Transform.lossyScale is read, not set"},
+        {R"({"expectField": {"object": "Crate", "component": "Transform", "field": "size", "value": 1}})",
+         "Transform has no field \"size\""},
+        {R"({"expectField": {"object": "Crate", "component": "Transform", "field": "position", "value": 1, "tolerance": -1}})",
+         "\"tolerance\" must be a number, 0 or more"},
+        {R"({"enable": {"object": "Probe", "component": "Nothing", "enabled": true}})",
+         "unknown component type \"Nothing\""},
+        {R"({"expectCount": {"count": 1}})", "\"expectCount\" needs \"name\""},
+        {R"({"advanceUntil": {"until": {"press": "X"}, "frames": 5}})",
+         "\"until\" must be an expectation step"},
+        {R"({"advanceUntil": {"until": {"expectScene": "Hall"}}})",
+         "\"advanceUntil\" takes a maximum of either \"frames\" or \"seconds\""},
+        {R"({"callStatic": "JsonHelper.Nothing"})", "no static operation \"JsonHelper.Nothing\""},
+        {R"({"callStatic": "Nobody.Join"})", "no class \"Nobody\" has static operations"},
+        {R"({"callStatic": "JsonHelper.JoinInt"})",
+         "JsonHelper.JoinInt takes 1 argument (list of integer), the step gives 0"},
+        {R"({"callStatic": "ACUtil.SetGlobalInt", "arguments": [1, 2], "expect": 2})",
+         "ACUtil.SetGlobalInt answers nothing"},
+        {R"({"call": "Probe", "operation": "Add", "arguments": [1, 2]})",
+         "\"arguments\" must be a list of at most one value"},
+        {R"({"setRecord": {"coinz": 1}})", "the progress record has no field \"coinz\""},
+        {R"({"setStore": {"key": "k", "int": 1, "string": "x"}})", "\"setStore\" takes one of"},
+        {R"({"expectStore": {"key": "k", "int": 1.5}})", "\"int\" must be an int, not 1.5"},
+        {R"({"queue": {"ints": [{"value": 1, "between": [0]}]}})", "\"ints\" must be a list of"},
+        {R"({"ads": {"video": {"outcome": "great"}}})",
+         "\"outcome\" must be \"finished\", \"skipped\" or \"failed\""},
+        {R"({"ads": {"request": {"fill": "yes"}}})", "\"fill\" must be true or false"},
+        {R"({"clock": {"utc": "2027-13-01T00:00:00Z"}})", "\"utc\" must be a UTC moment"},
+        {R"({"clock": {"utc": "2027-01-01T00:00:00Z", "advance": 5}})", "\"clock\" takes one of"},
+        {R"({"expectState": "Running"})", "\"expectState\" must be \"Normal\""},
+        {R"({"state": {"paused": 1}})", "\"paused\" must be true or false"},
+        {R"({"language": "Klingon"})", "\"language\" must be \"Japanese\", \"English\""},
+        {R"({"saveGame": -1})", "\"saveGame\" must be a save slot"},
+        {R"({"skip": {"asset": "A", "blocking": true}})", "\"skip\" takes an object path"},
+        {R"({"contact": {"object": "Walker"}})", "\"contact\" needs \"trigger\""},
+        {R"({"device": {"screen": [0, 100]}})", "\"screen\" must be [width, height]"},
+        {R"({"device": {"safeArea": [0, 0, 10]}})", "\"safeArea\" must be [x, y, width, height]"},
+        {R"({"restart": 1})", "\"restart\" must be true"},
+        {R"({"expectRuns": {"count": 1}})", "\"expectRuns\" names either \"cutscene\""},
+        {R"({"expectMessage": {"object": "Probe"}})", "\"expectMessage\" needs \"name\""},
+        {R"({"expectRuns": {"asset": "ProbeList", "parameters": [{"x": 1}]}})",
+         "\"parameters\" must be"},
+        {R"({"repeat": {"times": 3, "steps": [{"advance": {"frames": 1}}]}})",
+         "\"repeat\" needs a \"share\" or a \"mean\""},
+        {R"({"repeat": {"times": 3, "steps": [{"presss": "X"}], "mean": {"of": {"global": 1}, "is": 0, "tolerance": 0}}})",
+         "\"steps\" 1: unknown verb \"presss\""},
+        {R"({"repeat": {"times": 3, "steps": [{"advance": {"frames": 1}}], "share": {"of": {"press": "X"}, "is": 0.5, "tolerance": 0.1}}})",
+         "\"of\" must be an expectation step"},
+        {R"({"repeat": {"times": 3, "steps": [{"advance": {"frames": 1}}], "share": {"of": {"expectScene": "Lab"}, "is": 2, "tolerance": 0.1}}})",
+         "\"is\" must be a share from 0 to 1"},
+        {R"({"repeat": {"times": 2000000, "steps": [{"advance": {"frames": 1}}], "mean": {"of": {"global": 1}, "is": 0, "tolerance": 0}}})",
+         "a repeat runs at most 1000000 steps in all"},
+        {R"({"expectSound": {"clip": "Creak"}})", "\"expectSound\" names either \"object\""},
+        {R"({"expectSound": {"object": "Speaker", "clip": "Creak", "since": "nowhere"}})",
+         "\"since\" names no earlier step"},
+        {R"({"expectAnimator": {"object": "Puppet"}})", "\"expectAnimator\" needs \"float\""},
+        {R"({"expectAnimator": {"object": "Puppet", "int": {"Hits": 1.5}}})",
+         "\"int\" must be an object of parameter names and whole numbers"},
+        {R"({"expectAnimator": {"object": "Puppet", "ik": {"layer": 0, "goal": "Tail", "positionWeight": 1}}})",
+         "\"goal\" must be \"LeftFoot\""},
+        {R"({"expectAnimator": {"object": "Puppet", "ik": {"layer": 0, "positionWeight": 1}}})",
+         "\"ik\" names a \"goal\" together with"},
+        {R"({"expectScreenDraw": {"sprite": "X", "rect": [0, 0, 1]}})",
+         "\"rect\" must be [x, y, width, height]"},
     };
     for (const auto& c : cases) {
         std::string steps = R"([{"expectScene": "Lab"}, )" + std::string(c.step) + "]";
@@ -488,13 +583,47 @@ TEST_F(ScenarioTest, ActionStepsThatCannotBeCarriedOutStopTheFile) {
          "ScenarioProbe.Warn takes no argument, the step gives an int"},
         {R"({"call": "Probe", "operation": "NameOf", "argument": {"object": "Ghost"}})",
          "no object \"Ghost\""},
-        {R"({"call": "Probe", "operation": "Throw"})", "threw: probe broke"},
+        {R"({"call": "Probe", "operation": "Throw"})",
+         "game code threw runtime_error: probe broke"},
         {R"({"run": "Probe"})", "\"Probe\" has no Cutscene"},
         {R"({"runAsset": "NoSuchList"})", "no action-list asset \"NoSuchList\""},
         {R"({"set": {"global": 99, "int": 1}})", "no global 99 variable"},
         {R"({"set": {"local": 3, "string": "x"}})",
          "local 3 (\"Keys\") is an integer variable, not a string"},
         {R"({"set": {"local": 8, "int": 1}})", "no local 8 variable"},
+        {R"({"setField": {"object": "Ghost", "component": "ScenarioProbe", "field": "count", "value": 1}})",
+         "no object \"Ghost\""},
+        {R"({"setField": {"object": "Crate", "component": "ScenarioProbe", "field": "count", "value": 1}})",
+         "\"Crate\" has no ScenarioProbe"},
+        {R"({"setField": {"object": "Probe", "component": "ScenarioProbe", "field": "count", "value": "many"}})",
+         "ScenarioProbe.count does not take \"many\""},
+        {R"({"setField": {"object": "Crate", "component": "Transform", "field": "position", "value": [1, 2]}})",
+         "Transform.position"},
+        {R"({"setField": {"object": "Crate", "component": "GameObject", "field": "active", "value": 1}})",
+         "GameObject.active needs true or false, not 1"},
+        {R"({"activate": {"object": "Ghost", "active": true}})", "no object \"Ghost\""},
+        {R"({"enable": {"object": "Crate", "component": "ScenarioProbe", "enabled": true}})",
+         "\"Crate\" has no ScenarioProbe"},
+        {R"({"destroy": "Ghost"})", "no object \"Ghost\""},
+        {R"({"load": "Attic"})", "scene \"Attic\" could not be loaded"},
+        {R"({"advanceUntil": {"until": {"expectScene": "Hall"}, "frames": 3}})",
+         "still not so after 3 frames: expected scene \"Hall\", found \"Lab\""},
+        {R"({"call": "Probe", "operation": "Add", "arguments": [1], "expect": 1})",
+         "\"Add\" answers nothing, so a step cannot expect a value of it"},
+        {R"({"callStatic": "JsonHelper.JoinInt", "arguments": ["1"]})",
+         "JsonHelper.JoinInt: argument 1: "},
+        {R"({"callStatic": "PlayerData.GetRankUpExp"})",
+         "game code threw logic_error: there is no progress record yet"},
+        {R"({"setRecord": {"coins": 1}})", "there is no progress record yet"},
+        {R"({"skip": "Intro"})", "the cutscene of \"Intro\" is not running"},
+        {R"({"skip": "Probe"})", "\"Probe\" has no Cutscene"},
+        {R"({"skip": {"asset": "ProbeList"}})", "the list \"ProbeList\" is not running"},
+        {R"({"loadGame": 4})", "slot 4 could not be loaded"},
+        {R"({"contact": {"object": "Walker", "trigger": "Probe"}})",
+         "\"Probe\" has no enabled trigger collider"},
+        {R"({"contact": {"object": "Probe", "trigger": "Zone"}})",
+         "\"Probe\" has no enabled collider"},
+        {R"({"contact": {"object": "Ghost", "trigger": "Zone"}})", "no object \"Ghost\""},
     };
     for (const auto& c : cases) {
         // Appended rather than joined with +: GCC 12 at -O3 reports a false overlap of the
@@ -567,6 +696,273 @@ TEST_F(ScenarioTest, EachFileRunsWithADataFolderOfItsOwn) {
     EXPECT_EQ(run.output, "2 passed, 0 failed\n");
     const char* after = std::getenv("XDG_DATA_HOME");
     EXPECT_EQ(after ? after : "", previous);
+}
+
+// The verbs that set up the world, the record and the store, and read them back, in one run.
+TEST_F(ScenarioTest, SetUpStepsReachTheWorldTheRecordAndTheStore) {
+    auto file = Scenario("setup", R"([
+      {"setField": {"object": "Probe", "component": "ScenarioProbe", "field": "count", "value": 4}},
+      {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "doubled", "value": 8}},
+      {"call": "Probe", "operation": "Count", "expect": 4},
+      {"call": "Probe", "operation": "Add", "arguments": [3]},
+      {"call": "Probe", "operation": "Count", "arguments": [], "expect": 7},
+      {"setField": {"object": "Probe", "component": "ScenarioProbe", "field": "enabled", "value": false}},
+      {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "enabled", "value": false}},
+      {"enable": {"object": "Probe", "component": "ScenarioProbe", "enabled": true}},
+      {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "enabled", "value": true}},
+      {"expectField": {"object": "Crate/Lid", "component": "Transform", "field": "worldPosition", "value": [1, 3, 3]}},
+      {"setField": {"object": "Crate", "component": "Transform", "field": "rotation", "value": [0, 90, 0]}},
+      {"expectField": {"object": "Crate/Lid", "component": "Transform", "field": "worldRotation", "value": [0, 90, 0], "tolerance": 0.01}},
+      {"setField": {"object": "Crate/Lid", "component": "Transform", "field": "worldPosition", "value": [5, 5, 5]}},
+      {"expectField": {"object": "Crate/Lid", "component": "Transform", "field": "position", "value": [-2, 3, 4], "tolerance": 0.001}},
+      {"expectField": {"object": "Crate/Lid", "component": "Transform", "field": "lossyScale", "value": [2, 2, 2]}},
+      {"expectCount": {"tag": "Loot", "count": 2}},
+      {"expectCount": {"childrenOf": "Crate", "count": 2}},
+      {"expectCount": {"component": "ScenarioProbe", "count": 2}},
+      {"expectCount": {"name": "Inner", "count": 0}},
+      {"expectCount": {"name": "Inner", "inactive": true, "count": 1}},
+      {"setField": {"object": "Crate/Coin", "component": "GameObject", "field": "active", "value": false}},
+      {"expectCount": {"tag": "Loot", "count": 1}},
+      {"activate": {"object": "Canvas/Hidden", "active": true}},
+      {"expectActive": {"object": "Canvas/Hidden/Inner", "active": true}},
+      {"destroy": "Crate"},
+      {"expectCount": {"tag": "Loot", "inactive": true, "count": 0}},
+      {"destroy": {"object": "Probe", "component": "ScenarioProbe"}},
+      {"expectCount": {"component": "ScenarioProbe", "count": 1}},
+      {"callStatic": "JsonHelper.JoinInt", "arguments": [[1, 20, 300]], "expect": "1,20,300"},
+      {"createRecord": true},
+      {"setRecord": {"coins": 120, "consumables": {"EXTRALIFE": 2}, "weapons": ["Pistol"]}},
+      {"saveRecord": true},
+      {"expectStore": {"key": "coins", "int": 120}},
+      {"setStore": {"key": "coins", "int": 7}},
+      {"createRecord": true},
+      {"expectRecord": {"coins": 7, "consumables": {"EXTRALIFE": 2}, "weapons": ["Pistol"]}},
+      {"setStore": {"key": "note", "string": "kept", "save": true}},
+      {"expectStore": {"key": "note", "string": "kept"}},
+      {"setStore": {"key": "note", "delete": true}},
+      {"expectStore": {"key": "note", "missing": true}},
+      {"load": "Hall"},
+      {"expectScene": "Hall"}
+    ])");
+    Run run = RunFiles({file});
+    EXPECT_EQ(run.output, "24 passed, 0 failed\n");
+}
+
+// Log lines counted, whole, and since a labelled step; frames run until something holds;
+// queued draws that state their bounds.
+TEST_F(ScenarioTest, LabelsCountsDrawBoundsAndWaitingForAState) {
+    auto file = Scenario("observe", R"([
+      {"call": "Probe", "operation": "Warn"},
+      {"label": "again", "call": "Probe", "operation": "Warn"},
+      {"call": "Probe", "operation": "Warn"},
+      {"expectLog": {"text": "probe warned", "count": 3}},
+      {"expectLog": {"text": "probe warned", "count": 2, "since": "again"}},
+      {"expectLog": {"level": "warning", "text": "probe warned", "exact": true}},
+      {"expectNoLog": {"text": "probe", "exact": true}},
+      {"label": "quiet", "advance": {"frames": 1}},
+      {"expectNoLog": {"text": "probe warned", "since": "quiet"}},
+      {"queue": {"ints": [{"value": 42, "between": [0, 100]}], "floats": [{"value": 0.5, "between": [0, 1]}]}},
+      {"call": "Probe", "operation": "Roll"},
+      {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "count", "value": 42}},
+      {"queue": {"ints": [5]}},
+      {"clearQueue": true},
+      {"run": "Intro"},
+      {"advanceUntil": {"until": {"expect": {"global": 1, "int": 1}}, "seconds": 3}},
+      {"expect": {"global": 1, "int": 1}}
+    ])");
+    Run run = RunFiles({file});
+    EXPECT_EQ(run.output, "8 passed, 0 failed\n");
+}
+
+// What the new expectations report when they do not hold; the file goes on after each.
+TEST_F(ScenarioTest, NewExpectationsThatDoNotHoldSayWhatWasFound) {
+    struct Case {
+        const char* steps;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"expectField": {"object": "Crate", "component": "Transform", "field": "position", "value": [1, 2, 3.5], "tolerance": 0.1}})",
+         "expected \"Crate\" Transform.position = [1,2,3.5], found [1.0,2.0,3.0]"},
+        {R"({"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "doubled", "value": 3}})",
+         "ScenarioProbe.doubled = 3, found 0"},
+        {R"({"expectCount": {"tag": "Loot", "count": 3}})", "expected 3 objects, found 2"},
+        {R"({"expectCount": {"childrenOf": "Nowhere", "count": 0}})", "no object \"Nowhere\""},
+        {R"({"call": "Probe", "operation": "Count", "expect": 9})",
+         "expected ScenarioProbe.Count to answer 9, it answered 0"},
+        {R"({"callStatic": "JsonHelper.SplitCommaInt", "arguments": ["1,x"], "expect": [1]})",
+         "game code threw FormatError"},
+        {R"({"callStatic": "JsonHelper.JoinInt", "arguments": [[1]], "throws": "bad"})",
+         "expected JsonHelper.JoinInt to throw \"bad\", it answered \"1\""},
+        {R"({"expectRecord": {"coins": 1}})", "there is no progress record yet"},
+        {R"({"createRecord": true}, {"expectRecord": {"coins": 5, "rank": 1}})",
+         "expected record coins = 5, found 0"},
+        {R"({"setStore": {"key": "k", "string": "1"}}, {"expectStore": {"key": "k", "int": 1}})",
+         "expected an int store entry \"k\", found a string entry \"1\""},
+        {R"({"expectStore": {"key": "k", "bool": true}})",
+         "expected a bool store entry \"k\", there is none"},
+        {R"({"runAsset": "ProbeList", "object": "Probe"}, {"expectRuns": {"asset": "ProbeList", "parameters": ["Canvas"]}})",
+         "expected the last run of the list \"ProbeList\" with [\"Canvas\"], it ran with "
+         "[\"Probe\"]"},
+        {R"({"expectRuns": {"cutscene": "Intro"}})",
+         "expected the cutscene of \"Intro\" to run, it did not"},
+        {R"({"call": "Probe", "operation": "Warn"}, {"expectLog": {"text": "warned", "count": 2}})",
+         "expected 2 lines containing \"warned\", found 1"},
+        {R"({"queue": {"ints": [{"value": 7, "between": [0, 10]}]}}, {"call": "Probe", "operation": "Roll"})",
+         "the queued int 7 was drawn in [0, 100), not [0, 10)"},
+        {R"({"queue": {"floats": [0.5]}})", "1 queued draw left unused at the end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        std::string steps = "[";
+        steps += c.steps;
+        steps += R"(, {"expectScene": "Lab"}])";
+        Run run = RunFiles({Scenario("unheld", steps)});
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.failed, 1) << run.output;
+        EXPECT_NE(run.output.find(" passed, 1 failed"), std::string::npos) << run.output;
+    }
+}
+
+// Files run side by side give the same lines, in the order of the files, and the same totals
+// as one after another; the JUnit report has a case per file and the failures of each.
+TEST_F(ScenarioTest, FilesRunInParallelReportAsInTurnAndInJUnit) {
+    std::vector<std::string> files = {
+        Scenario("first", R"([{"expectScene": "Lab"}, {"expectScene": "Hall"}])"),
+        Scenario("second", R"([{"call": "Probe", "operation": "Add", "argument": 2},
+          {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "count", "value": 2}}])"),
+        Scenario("third", R"([{"expectText": {"object": "Caption", "text": "<&>"}}])"),
+    };
+    auto run = [&](int jobs, ScenarioRunner::FileResult* third, std::string* xml) {
+        engine::Settings settings;
+        settings.Set("content.folder", (dir_ / "content").string());
+        std::ostringstream out;
+        ScenarioRunner runner(settings, out);
+        runner.RunFiles(files, jobs);
+        runner.Finish();
+        if (third)
+            *third = runner.Results().at(2);
+        if (xml) {
+            std::string error;
+            EXPECT_TRUE(runner.WriteJUnit(dir_ / "report.xml", error)) << error;
+            std::ifstream in(dir_ / "report.xml");
+            *xml = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return out.str();
+    };
+    ScenarioRunner::FileResult third;
+    std::string xml;
+    std::string parallel = run(3, &third, &xml);
+    EXPECT_EQ(parallel, run(1, nullptr, nullptr));
+    EXPECT_TRUE(parallel.ends_with("2 passed, 2 failed\n")) << parallel;
+    EXPECT_LT(parallel.find("first.json: step 2"), parallel.find("third.json: step 1"));
+    EXPECT_EQ(third.failures.size(), 1u);
+    EXPECT_NE(xml.find(R"(<testsuite name="scenarios" tests="3" failures="2")"), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find(R"(name="second" file=")"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("to be &quot;&lt;&amp;&gt;&quot;"), std::string::npos) << xml;
+}
+
+// The framework's state and language, skipping, save slots, a restart on the same data folder
+// and a trigger contact, each seen by what game code sees.
+TEST_F(ScenarioTest, FrameworkStepsAndARestartOnTheSameData) {
+    auto file = Scenario("framework", R"([
+      {"expectState": "Normal"},
+      {"state": {"paused": true}},
+      {"expectState": "Paused"},
+      {"state": {"paused": false, "dialogueChoice": true}},
+      {"expectState": "DialogOptions"},
+      {"state": {"dialogueChoice": false}},
+      {"language": "English"},
+      {"expect": {"global": 2, "string": "hello"}},
+      {"run": "Intro"},
+      {"skip": "Intro"},
+      {"expect": {"global": 1, "int": 1}},
+      {"expectRuns": {"cutscene": "Intro", "count": 1, "parameters": []}},
+      {"label": "lists", "runAsset": "ProbeList", "object": "Canvas/Caption"},
+      {"runAsset": "ProbeList"},
+      {"expectRuns": {"asset": "ProbeList", "count": 2, "since": "lists"}},
+      {"expectRuns": {"asset": "ProbeList", "parameters": [null]}},
+      {"expectRuns": {"cutscene": "Intro", "count": 0, "since": "lists"}},
+      {"set": {"global": 1, "int": 1}},
+      {"set": {"global": 1, "int": 4}},
+      {"saveGame": 1},
+      {"set": {"global": 1, "int": 9}},
+      {"loadGame": 1},
+      {"expect": {"global": 1, "int": 4}},
+      {"call": "Probe", "operation": "Add", "argument": 2},
+      {"label": "sent", "call": "Probe", "operation": "Add", "argument": 3},
+      {"expectMessage": {"object": "Probe", "name": "Add", "count": 2}},
+      {"expectMessage": {"object": "Probe", "name": "Add", "argument": 3, "count": 1, "since": "sent"}},
+      {"expectMessage": {"object": "Walker", "name": "Add", "count": 0}},
+      {"contact": {"object": "Walker", "trigger": "Zone"}},
+      {"expectField": {"object": "Walker", "component": "ScenarioProbe", "field": "touches", "value": 1}},
+      {"expectField": {"object": "Walker", "component": "ScenarioProbe", "field": "label", "value": "Zone"}},
+      {"setStore": {"key": "kept", "int": 1, "save": true}},
+      {"setStore": {"key": "lost", "int": 2}},
+      {"setField": {"object": "Probe", "component": "ScenarioProbe", "field": "count", "value": 5}},
+      {"restart": true},
+      {"expectStore": {"key": "kept", "int": 1}},
+      {"expectStore": {"key": "lost", "missing": true}},
+      {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "count", "value": 0}},
+      {"loadGame": 1},
+      {"expect": {"global": 1, "int": 4}}
+    ])");
+    Run run = RunFiles({file});
+    EXPECT_EQ(run.output, "19 passed, 0 failed\n");
+}
+
+// Sounds started on a source since a labelled step; what an animator and the screen were told.
+TEST_F(ScenarioTest, SoundsAnimatorsAndScreenDrawsAreReadFromTheirRecords) {
+    auto file = Scenario("media", R"([
+      {"advance": {"frames": 1}},
+      {"expectSound": {"object": "Speaker", "clip": "Creak", "count": 1}},
+      {"label": "again", "call": "Speaker", "operation": "Play"},
+      {"call": "Speaker", "operation": "Play"},
+      {"expectSound": {"object": "Speaker", "clip": "Creak", "count": 3}},
+      {"expectSound": {"object": "Speaker", "clip": "Creak", "count": 2, "since": "again"}},
+      {"expectSound": {"object": "Speaker", "clip": "Creak", "count": 0, "oneShot": true}},
+      {"expectSound": {"atPoint": true, "clip": "Creak", "count": 0}},
+      {"expectAnimator": {"object": "Puppet", "ik": {"layer": 0, "ran": false}}},
+      {"expectScreenDraw": {"sprite": "Crosshair", "count": 0}},
+      {"expectSound": {"object": "Speaker", "clip": "Bang"}},
+      {"expectSound": {"object": "Probe", "clip": "Creak"}},
+      {"expectAnimator": {"object": "Puppet", "float": {"Speed": 1}}},
+      {"expectAnimator": {"object": "Probe", "bool": {"Open": true}}},
+      {"expectScreenDraw": {"sprite": "Crosshair"}}
+    ])");
+    Run run = RunFiles({file});
+    EXPECT_TRUE(run.output.ends_with("7 passed, 5 failed\n")) << run.output;
+    for (const char* line : {
+             ": step 11: expected a play of \"Bang\" on \"Speaker\", none was started",
+             ": step 12: \"Probe\" has no AudioSource",
+             ": step 13: expected the animator of \"Puppet\": no parameter \"Speed\"",
+             ": step 14: \"Probe\" has no Animator",
+             ": step 15: expected a draw of \"Crosshair\" in the last frame, found 0 (nothing was "
+             "drawn)",
+         })
+        EXPECT_NE(run.output.find(file + line), std::string::npos) << line << "\n" << run.output;
+}
+
+// A block run many times with a fresh seed each round: shares and means within their
+// tolerance hold, others say what they came to; a round that breaks breaks the step.
+TEST_F(ScenarioTest, RepeatedBlocksExpectSharesAndMeans) {
+    auto file = Scenario("repeat", R"([
+      {"repeat": {"times": 400, "steps": [{"call": "Probe", "operation": "Flip"}, {"call": "Probe", "operation": "Roll"}],
+        "share": {"of": {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "label", "value": "win"}}, "is": 0.25, "tolerance": 0.08},
+        "mean": [{"of": {"object": "Probe", "component": "ScenarioProbe", "field": "count"}, "is": 49.5, "tolerance": 6},
+                 {"of": {"object": "Probe", "component": "ScenarioProbe", "field": "ratio"}, "is": 0.5, "tolerance": 0.06}]}},
+      {"repeat": {"times": 50, "steps": [{"call": "Probe", "operation": "Flip"}],
+        "share": {"of": {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "label", "value": "win"}}, "is": 0.9, "tolerance": 0.05}}},
+      {"repeat": {"times": 3, "steps": [{"expect": {"global": 1, "int": 7}}], "mean": {"of": {"global": 1}, "is": 0, "tolerance": 0}}}
+    ])");
+    Run run = RunFiles({file});
+    EXPECT_NE(run.output.find("step 2: {\"expectField\":"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("of 50 rounds"), std::string::npos) << run.output;
+    EXPECT_NE(
+        run.output.find("step 3: round 1, step 1 of the block: expected global 1 = 7, found 0"),
+        std::string::npos)
+        << run.output;
+    EXPECT_TRUE(run.output.ends_with("1 passed, 2 failed\n")) << run.output;
 }
 
 }  // namespace

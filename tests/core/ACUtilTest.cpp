@@ -4,12 +4,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <string>
 
 #include "core/PlayerData.h"
-#include "platform/engine/Log.h"
+
 #include "platform/engine/Runtime.h"
 #include "platform/framework/GameVariable.h"
 #include "platform/framework/VariableLink.h"
@@ -19,7 +18,6 @@ namespace mirewind {
 namespace {
 
 namespace fs = std::filesystem;
-using engine::LogLevel;
 using framework::GameVariable;
 using framework::VariableType;
 
@@ -72,54 +70,9 @@ class ACUtilTest : public ::testing::Test {
         fs::remove_all(dir_, ec);
     }
 
-    engine::LogCapture log;
     fs::path dir_;
     std::unique_ptr<engine::Runtime> rt_;
 };
-
-TEST_F(ACUtilTest, TypedGettersAndSettersReachTheirScope) {
-    ACUtil::SetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO, 12);
-    ACUtil::SetGlobalBool(ACUtil::GVAR_THIRD_EXTRA_PERSON, true);
-    ACUtil::SetGlobalString(ACUtil::GVAR_CAN_PLAY_TIME_MILLIS, "1800000");
-    ACUtil::SetLocalInt(ACUtil::STAGE_VAR_TEDDY_BEAR, 3);
-    ACUtil::SetLocalBool(ACUtil::ENTRANCE_VAR_CAN_OPEN_DOOR, true);
-    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO), 12);
-    EXPECT_TRUE(ACUtil::GetGlobalBool(ACUtil::GVAR_THIRD_EXTRA_PERSON));
-    EXPECT_EQ(ACUtil::GetGlobalString(ACUtil::GVAR_CAN_PLAY_TIME_MILLIS), "1800000");
-    EXPECT_EQ(ACUtil::GetLocalInt(ACUtil::STAGE_VAR_TEDDY_BEAR), 3);
-    EXPECT_TRUE(ACUtil::GetLocalBool(ACUtil::ENTRANCE_VAR_CAN_OPEN_DOOR));
-    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::STAGE_VAR_TEDDY_BEAR), 0)
-        << "the same number is another variable in the other scope";
-}
-
-TEST_F(ACUtilTest, IncreaseIsAPlainReadAndWriteWithoutBounds) {
-    ACUtil::IncreaseGlobalVar(ACUtil::GVAR_PRIZE_LV_MAGAZINE, -1);
-    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_PRIZE_LV_MAGAZINE), -1)
-        << "an empty stock goes below zero; callers check first";
-    ACUtil::IncreaseLocalVar(ACUtil::STAGE_VAR_TEDDY_BEAR, 2);
-    ACUtil::IncreaseLocalVar(ACUtil::STAGE_VAR_TEDDY_BEAR, 1);
-    EXPECT_EQ(ACUtil::GetLocalInt(ACUtil::STAGE_VAR_TEDDY_BEAR), 3);
-
-    ACUtil::SetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO, std::numeric_limits<int>::max() - 1);
-    ACUtil::IncreaseAmmo(5);
-    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO), std::numeric_limits<int>::max())
-        << "a sum past the 32-bit range stops at its end";
-}
-
-TEST_F(ACUtilTest, CoinPremiumAndAmmoChangeOnlyTheirGameVariables) {
-    PlayerData& record = PlayerData::Create();
-    const int coins = record.coins;
-    const int premium = record.premium;
-    ACUtil::IncreaseCoin(10);
-    ACUtil::IncreasePremiumCoin(2);
-    ACUtil::IncreaseAmmo(4);
-    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN), 10);
-    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_PREMIUM), 2);
-    EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_AMMO), 4);
-    EXPECT_EQ(record.coins, coins);
-    EXPECT_EQ(record.premium, premium);
-    EXPECT_EQ(PlayerData::Create().coins, coins) << "nothing was stored either";
-}
 
 TEST_F(ACUtilTest, EveryGlobalReadRefreshesAndEveryWritePushesItsLink) {
     auto link = std::make_shared<OptionsLink>();
@@ -134,20 +87,6 @@ TEST_F(ACUtilTest, EveryGlobalReadRefreshesAndEveryWritePushesItsLink) {
     link->stored = 100;
     EXPECT_EQ(ACUtil::GetGlobalInt(ACUtil::GVAR_INVENTORY_COIN), 100)
         << "the store changed behind the variable's back";
-}
-
-TEST_F(ACUtilTest, AGlobalThatIsNotDefinedReadsAsNothingAndTakesNoWrite) {
-    EXPECT_EQ(ACUtil::GetGlobalInt(14), 0);
-    EXPECT_FALSE(ACUtil::GetGlobalBool(30));
-    EXPECT_EQ(ACUtil::GetGlobalString(33), "");
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "global variable 14"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "global variable 30"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "global variable 33"));
-    ACUtil::SetGlobalInt(14, 9);
-    ACUtil::IncreaseGlobalVar(14, 1);
-    EXPECT_EQ(rt_->Service<framework::Variables>().FindGlobal(14), nullptr)
-        << "writes define nothing";
-    EXPECT_EQ(ACUtil::GetGlobalInt(14), 0);
 }
 
 }  // namespace

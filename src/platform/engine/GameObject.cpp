@@ -339,6 +339,8 @@ bool GameObject::Deliver(std::string_view name, const Value& argument) {
             received = true;
         }
     }
+    if (received && world_ && world_->KeepsMessages())
+        world_->KeepMessage(*this, name, argument);
     return received;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/engine/Random.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <utility>
 
 namespace mirewind::engine {
 
@@ -33,9 +36,13 @@ float Random::Unit(std::mt19937& engine) {
 
 int Random::Range(int a, int b) {
     if (!ints_.empty()) {
-        int v = ints_.front();
+        auto q = ints_.front();
         ints_.pop_front();
-        return v;
+        if (q.bounds && (q.bounds->first != float(a) || q.bounds->second != float(b)))
+            mismatches_.push_back(
+                fmt::format("the queued int {} was drawn in [{}, {}), not [{}, {})", q.value, a, b,
+                            q.bounds->first, q.bounds->second));
+        return q.value;
     }
     if (b <= a)
         return a;
@@ -45,9 +52,13 @@ int Random::Range(int a, int b) {
 
 float Random::Range(float a, float b) {
     if (!floats_.empty()) {
-        float v = floats_.front();
+        auto q = floats_.front();
         floats_.pop_front();
-        return v;
+        if (q.bounds && (q.bounds->first != a || q.bounds->second != b))
+            mismatches_.push_back(
+                fmt::format("the queued float {} was drawn in [{}, {}], not [{}, {}]", q.value, a,
+                            b, q.bounds->first, q.bounds->second));
+        return q.value;
     }
     if (b <= a)
         return a;
@@ -66,6 +77,10 @@ glm::vec2 Random::InsideUnitCircle() {
     double r = std::sqrt(Unit(engine_));
     double angle = Unit(engine_) * 2.0 * 3.14159265358979323846;
     return {static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle))};
+}
+
+std::vector<std::string> Random::TakeBoundsMismatches() {
+    return std::exchange(mismatches_, {});
 }
 
 void Random::ClearQueued() {

@@ -4,7 +4,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace mirewind::engine {
 
@@ -36,17 +40,33 @@ class Random {
     // A point uniformly distributed in the unit disc.
     glm::vec2 InsideUnitCircle();
 
-    void QueueInt(int value) { ints_.push_back(value); }
-    void QueueFloat(float value) { floats_.push_back(value); }
+    void QueueInt(int value) { ints_.push_back({value, {}}); }
+    void QueueFloat(float value) { floats_.push_back({value, {}}); }
     void QueuePoint(glm::vec2 value) { points_.push_back(value); }
+    // A queued draw that must be asked for with these bounds: one asked for with others still
+    // returns the value, and the difference is kept for BoundsMismatches.
+    void QueueInt(int value, int a, int b) { ints_.push_back({value, {{float(a), float(b)}}}); }
+    void QueueFloat(float value, float a, float b) { floats_.push_back({value, {{a, b}}}); }
     void ClearQueued();
     size_t QueuedCount() const { return ints_.size() + floats_.size() + points_.size(); }
+    size_t QueuedInts() const { return ints_.size(); }
+    size_t QueuedFloats() const { return floats_.size(); }
+    size_t QueuedPoints() const { return points_.size(); }
+    // What the draws of queued values with bounds asked for instead, since the last call.
+    std::vector<std::string> TakeBoundsMismatches();
 
   private:
+    template <typename T>
+    struct Queued {
+        T value;
+        std::optional<std::pair<float, float>> bounds;
+    };
+
     std::mt19937_64 engine_;
-    std::deque<int> ints_;
-    std::deque<float> floats_;
+    std::deque<Queued<int>> ints_;
+    std::deque<Queued<float>> floats_;
     std::deque<glm::vec2> points_;
+    std::vector<std::string> mismatches_;
 };
 
 }  // namespace mirewind::engine

@@ -46,4 +46,34 @@ std::vector<const TypeInfo*> Registry::DerivedFrom(const TypeInfo& base) const {
     return out;
 }
 
+void Registry::AddStatic(StaticOperationInfo info) {
+    std::string key = info.owner + "." + info.name;
+    if (statics_.count(key))
+        throw std::logic_error("static operation registered twice: " + key);
+    statics_.emplace(std::move(key), std::move(info));
+}
+
+const StaticOperationInfo* Registry::FindStatic(std::string_view owner,
+                                                std::string_view name) const {
+    std::string key;
+    key.reserve(owner.size() + name.size() + 1);
+    key.append(owner).append(".").append(name);
+    auto it = statics_.find(key);
+    return it == statics_.end() ? nullptr : &it->second;
+}
+
+bool Registry::HasStatics(std::string_view owner) const {
+    for (const auto& [key, info] : statics_)
+        if (info.owner == owner)
+            return true;
+    return false;
+}
+
+std::vector<const StaticOperationInfo*> Registry::Statics() const {
+    std::vector<const StaticOperationInfo*> out;
+    for (const auto& [key, info] : statics_)
+        out.push_back(&info);
+    return out;
+}
+
 }  // namespace mirewind::engine

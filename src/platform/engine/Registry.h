@@ -10,6 +10,7 @@
 #include <fmt/core.h>
 
 #include "platform/engine/FieldTraits.h"
+#include "platform/engine/StaticOperation.h"
 #include "platform/engine/TypeInfo.h"
 
 namespace mirewind::engine {
@@ -35,9 +36,18 @@ class Registry {
     template <typename T>
     TypeInfo& DeclareType(const char* name);
 
+    // The static operations of classes that are no components (StaticBuilder.h), by owner
+    // and name; registering one twice is a mistake in the code.
+    void AddStatic(StaticOperationInfo info);
+    const StaticOperationInfo* FindStatic(std::string_view owner, std::string_view name) const;
+    bool HasStatics(std::string_view owner) const;
+    std::vector<const StaticOperationInfo*> Statics() const;
+
   private:
     TypeInfo& Add(std::string name, const TypeInfo* base);
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
+    // Keyed "Owner.Name".
+    std::map<std::string, StaticOperationInfo, std::less<>> statics_;
 };
 
 namespace detail {
@@ -190,12 +200,22 @@ class TypeBuilder {
             }};
         return *this;
     }
-    // An operation with a result: the result is dropped when called by name.
+    // An operation with a result: the result is dropped when called by name; a flag, a
+    // count, a number or a text is answered to callers that ask for it (Evaluate).
     template <typename C, typename R>
     requires(!std::is_void_v<R>) TypeBuilder& Operation(const char* name, R (C::*method)()) {
-        info_.operations_[name] = OperationInfo{
-            name, ValueKind::None,
-            [method](Reflected& obj, const Value&) { (void)(static_cast<T&>(obj).*method)(); }};
+        OperationInfo op{name, ValueKind::None, [method](Reflected& obj, const Value&) {
+                             (void)(static_cast<T&>(obj).*method)();
+                         }};
+        using D = std::remove_cvref_t<R>;
+        if constexpr (std::is_same_v<D, int> || std::is_same_v<D, float> ||
+                      std::is_same_v<D, bool> || std::is_same_v<D, std::string>) {
+            op.result = detail::ArgumentKind<D>();
+            op.evaluate = [method](Reflected& obj, const Value&) {
+                return Value((static_cast<T&>(obj).*method)());
+            };
+        }
+        info_.operations_[name] = std::move(op);
         return *this;
     }
 
@@ -236,6 +256,17 @@ class TypeBuilder {
             StateInfo{name, detail::StateKindOf<F>(), [member](const Reflected& obj) {
                           return static_cast<float>(static_cast<const T&>(obj).*member);
                       }});
+        return *this;
+    }
+
+    // Working state a test may read, of any kind a field may have: `read` answers it as scene
+    // files write values (FieldTraits<...>::Write).
+    template <typename Read>
+    TypeBuilder& Readable(const char* name, Read read) {
+        info_.readables_.push_back(ReadableInfo{name, [read](const Reflected& obj) {
+                                                    return nlohmann::json(
+                                                        read(static_cast<const T&>(obj)));
+                                                }});
         return *this;
     }
 

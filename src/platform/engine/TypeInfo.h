@@ -50,6 +50,9 @@ struct OperationInfo {
     std::string name;
     ValueKind argument = ValueKind::None;
     std::function<void(Reflected&, const Value&)> call;
+    // Operations that answer a value: what, and the call that answers it (else None, empty).
+    ValueKind result = ValueKind::None;
+    std::function<Value(Reflected&, const Value&)> evaluate;
 };
 
 // A routine that can be started by name.
@@ -67,6 +70,13 @@ struct StateInfo {
     std::string name;
     StateKind kind = StateKind::Float;
     std::function<float(const Reflected&)> read;
+};
+
+// Working state a test may read that is no flag, count or number (a destination, the camera
+// attached), written as scene files write values. Views do not read these.
+struct ReadableInfo {
+    std::string name;
+    std::function<nlohmann::json(const Reflected&)> read;
 };
 
 // How a component shows in a view: what it is ("zombie", "door") and its outline ("capsule",
@@ -95,6 +105,8 @@ class TypeInfo {
     }
     // The state this type declares itself; a base type's come first in a view (Base()).
     const std::vector<StateInfo>& States() const { return states_; }
+    // The readable working state this type declares itself.
+    const std::vector<ReadableInfo>& Readables() const { return readables_; }
     // How the type shows, or its nearest base's; nullptr for a type that does not show.
     const ShowInfo* Show() const;
     // Whether a view holds components of this type: it shows, or it or a base declares state.
@@ -122,6 +134,7 @@ class TypeInfo {
     std::map<std::string, OperationInfo, std::less<>> operations_;
     std::map<std::string, RoutineInfo, std::less<>> routines_;
     std::vector<StateInfo> states_;
+    std::vector<ReadableInfo> readables_;
     ShowInfo show_;
     std::string category_;
     std::string title_;

@@ -700,4 +700,11 @@ void World::EndOfFrame(double gameTime) {
     graveyard_.clear();
 }
 
+void World::KeepMessage(const GameObject& object, std::string_view name, const Value& argument) {
+    ++messagesEver_;
+    if (messages_.size() >= kMessageLogLimit)
+        messages_.pop_front();
+    messages_.push_back({object.Id(), std::string(name), argument});
+}
+
 }  // namespace mirewind::engine

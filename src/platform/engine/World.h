@@ -3,6 +3,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 
@@ -121,7 +123,26 @@ class World {
     void RunDelayedCalls(double gameTime);
     void EndOfFrame(double gameTime);
 
+    // Messages sent by name (SendMessage and its kin) that reached a component, kept while a
+    // test asks for them: off, nothing is kept and nothing is spent.
+    struct DeliveredMessage {
+        ObjectId object;
+        std::string name;
+        Value argument;
+    };
+    static constexpr size_t kMessageLogLimit = 1024;
+    void KeepMessages(bool keep) { keepMessages_ = keep; }
+    bool KeepsMessages() const { return keepMessages_; }
+    // The most recent ones, oldest first, and how many were kept in all (dropped ones too).
+    const std::deque<DeliveredMessage>& Messages() const { return messages_; }
+    std::uint64_t MessagesEver() const { return messagesEver_; }
+    void KeepMessage(const GameObject& object, std::string_view name, const Value& argument);
+
   private:
+    bool keepMessages_ = false;
+    std::deque<DeliveredMessage> messages_;
+    std::uint64_t messagesEver_ = 0;
+
     friend class GameObject;
     friend class Component;
 

@@ -132,6 +132,11 @@ ActionRunner::RunId ActionRunner::RunAsset(const ActionListAsset* asset,
 }
 
 ActionRunner::RunId ActionRunner::Start(const std::shared_ptr<ListRun>& run) {
+    ++startsEver_;
+    if (starts_.size() >= kStartLogLimit)
+        starts_.pop_front();
+    starts_.push_back({run->fromCutscene && run->cutscene ? run->cutscene->gameObject().Path() : "",
+                       run->asset ? run->asset->name : "", run->parameters, run->skipping});
     run->id = nextId_++;
     run->family = currentFamily_ != 0 ? currentFamily_ : run->id;
     runs_.push_back(run);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -53,6 +54,20 @@ class ActionRunner {
     ActionRunner(const ActionRunner&) = delete;
     ActionRunner& operator=(const ActionRunner&) = delete;
 
+    // A list that was started: the cutscene's object path or the asset's name, and the
+    // parameter values it ran with.
+    struct Started {
+        std::string cutscene;
+        std::string asset;
+        std::vector<ActionParameter> parameters;
+        bool skipped = false;
+    };
+    // The most recent starts, oldest first; at most kStartLogLimit are kept.
+    static constexpr size_t kStartLogLimit = 256;
+    const std::deque<Started>& Starts() const { return starts_; }
+    // How many lists were ever started, the dropped starts included.
+    std::uint64_t StartsEver() const { return startsEver_; }
+
     // `values` are laid over the list's declared parameters (ActionList::ParametersForRun).
     // A cutscene that is running already is not started again: the answer is its run.
     RunId Run(Cutscene& cutscene, const std::vector<ActionParameter>& values = {});
@@ -90,6 +105,9 @@ class ActionRunner {
         bool fromCutscene = false;
         engine::Ref<Cutscene> cutscene;
     };
+    std::deque<Started> starts_;
+    std::uint64_t startsEver_ = 0;
+
     struct ListRun {
         RunId id = 0;
         std::string name;

@@ -1,5 +1,7 @@
 #include "platform/framework/MainCamera.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
@@ -7,6 +9,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/World.h"
+#include "platform/framework/GameCamera.h"
 #include "platform/framework/StateHandler.h"
 
 namespace mirewind::framework {
@@ -14,7 +17,14 @@ namespace mirewind::framework {
 MW_REGISTER(MainCamera) {
     // What a view shows of it: where the player looks from.
     type.Shows("camera", "point");
-    type.Field("firstCamera", &MainCamera::firstCamera);
+    type.Field("firstCamera", &MainCamera::firstCamera)
+        .Readable("crossfadeProgress",
+                  [](const MainCamera& camera) { return camera.CrossfadeProgress(); })
+        .Readable("crossfadeTime", [](const MainCamera& camera) { return camera.CrossfadeTime(); })
+        .Readable("attachedCamera", [](const MainCamera& camera) {
+            GameCamera* attached = camera.AttachedCamera();
+            return attached ? nlohmann::json(attached->gameObject().Path()) : nlohmann::json();
+        });
 }
 
 namespace {

@@ -16,6 +16,10 @@
 namespace mirewind::engine {
 
 MW_REGISTER(NavMeshAgent) {
+    type.Readable("hasPath", [](const NavMeshAgent& agent) { return agent.HasPath(); })
+        .Readable("destination", [](const NavMeshAgent& agent) {
+            return FieldTraits<glm::vec3>::Write(agent.Destination());
+        });
     type.Field("speed", &NavMeshAgent::speed)
         .Field("angularSpeed", &NavMeshAgent::angularSpeed)
         .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
