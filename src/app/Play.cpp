@@ -161,6 +161,8 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
                                 std::chrono::duration_cast<std::chrono::system_clock::duration>(
                                     std::chrono::duration<double>(runtime.GetTime().GameTime())));
         runtime.Step();
+        if (options.afterFrame)
+            options.afterFrame(runtime);
         if (options.hashEvery > 0 && (frame + 1) % options.hashEvery == 0)
             result.worldHashes.push_back(WorldStateHash::Of(runtime));
         const std::string scene = runtime.Scenes().ActiveSceneName();

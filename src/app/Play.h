@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -10,6 +11,10 @@
 
 #include "app/Autopilot.h"
 #include "platform/engine/Settings.h"
+
+namespace mirewind::engine {
+class Runtime;
+}
 
 namespace mirewind {
 
@@ -34,6 +39,9 @@ struct PlayOptions {
     // The wall clock as an input of the frames: given, the game's clock reads this moment at
     // the start and moves with game time, so that two runs of a seed read the same moments.
     std::optional<std::chrono::system_clock::time_point> wallClock;
+    // Called after each frame of the headless session, before the autopilot's thumbs move: a
+    // viewer or a recorder reads the finished frame here (engine::View).
+    std::function<void(engine::Runtime&)> afterFrame;
 };
 
 // What a session came to, for the summary and for tests.
