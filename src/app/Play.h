@@ -34,6 +34,9 @@ struct PlayOptions {
     std::filesystem::path data;
     bool quiet = false;     // no heads-up display and no game log, only the start and summary
     bool realtime = false;  // pace the frames to real time
+    // Above 0: `out` is a terminal this many columns wide, where the heads-up line is redrawn
+    // in place below the log; 0: a file or a pipe, where each heads-up line is a line.
+    int terminalColumns = 0;
     // Above 0: the summary keeps a hash of the whole world state every that many frames.
     int hashEvery = 0;
     // The wall clock as an input of the frames: given, the game's clock reads this moment at
