@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kBundleBytes = 64u * 1024u * 1024u;
+constexpr size_t kDownloadBytes = 64u * 1024u * 1024u;
 
 // A 64 MiB bundle-sized file in a folder of its own, served by the loopback bundle server.
 class ServedFile {
@@ -35,7 +35,7 @@ class ServedFile {
             fs::temp_directory_path(ec) / ("mirewind-bench-net-" + std::to_string(::getpid()));
         fs::remove_all(folder_, ec);
         fs::create_directories(folder_ / "Android", ec);
-        std::vector<char> bytes(kBundleBytes);
+        std::vector<char> bytes(kDownloadBytes);
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
         std::ofstream(folder_ / "Android" / "big", std::ios::binary)
@@ -67,7 +67,7 @@ bool DownloadThroughEngine(const std::string& url, engine::Runtime& runtime) {
         if (!request->IsDone())
             service.WaitForActivity(16);
     }
-    return request->Error().empty() && request->BytesReceived() == kBundleBytes;
+    return request->Error().empty() && request->BytesReceived() == kDownloadBytes;
 }
 
 // The command-line tool fetching the same file to /dev/null, timed from its start to its
@@ -108,7 +108,7 @@ void NetDownload(benchmark::State& state) {
         tool += done - between;
         state.SetIterationTime(mine.count());
     }
-    const double mib = static_cast<double>(kBundleBytes) / (1024.0 * 1024.0);
+    const double mib = static_cast<double>(kDownloadBytes) / (1024.0 * 1024.0);
     const double n = static_cast<double>(state.iterations());
     const double oursS = ours.count() / n;
     const double toolS = tool.count() / n;
@@ -119,7 +119,7 @@ void NetDownload(benchmark::State& state) {
     // Throughput ratio: ours over the tool's.
     state.counters["ratio"] = oursS > 0 ? toolS / oursS : 0.0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(kBundleBytes));
+                            static_cast<int64_t>(kDownloadBytes));
 }
 
 BENCHMARK(NetDownload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
