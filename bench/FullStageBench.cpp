@@ -52,7 +52,9 @@ class Stage {
     void Frame() {
         runtime_.Step();
         if (view_) {
+            const auto start = Clock::now();
             const size_t size = view_->Frame().size();
+            viewTime_ += Clock::now() - start;
             if (firstFrameBytes_ == 0)
                 firstFrameBytes_ = size;
             else
@@ -70,6 +72,8 @@ class Stage {
     int FreePlayFrames() const { return freePlayFrames_; }
     size_t FirstFrameBytes() const { return firstFrameBytes_; }
     size_t DeltaBytes() const { return deltaBytes_; }
+    // The time spent inside View::Frame, clocked around each call.
+    double ViewSeconds() const { return viewTime_.count(); }
     int Reopened() const { return reopened_; }
     size_t Zombies() { return runtime_.GetWorld().FindAllWithTag(SpawnManager::kZombieTag).size(); }
 
@@ -94,6 +98,7 @@ class Stage {
     std::unique_ptr<engine::View> view_;
     size_t firstFrameBytes_ = 0;
     size_t deltaBytes_ = 0;
+    std::chrono::duration<double> viewTime_{0};
     std::string error_;
     int freePlayFrames_ = 0;
     int reopened_ = 0;
@@ -183,6 +188,7 @@ void FullStageView(benchmark::State& state) {
     double plain = 0.0;
     double firstFrame = 0.0;
     double deltaBytes = 0.0;
+    double inside = 0.0;
     for (auto _ : state) {
         Stage without(false);
         const double floor = PlayStage(state, without);
@@ -197,6 +203,7 @@ void FullStageView(benchmark::State& state) {
         plain += floor;
         firstFrame += static_cast<double>(with.FirstFrameBytes());
         deltaBytes += static_cast<double>(with.DeltaBytes());
+        inside += with.ViewSeconds();
     }
     const auto runs = static_cast<double>(state.iterations());
     state.counters["stage_s"] = viewed / runs;
@@ -204,6 +211,7 @@ void FullStageView(benchmark::State& state) {
     state.counters["frame_us"] = viewed / runs * 1e6 / kStageFrames;
     state.counters["floor_frame_us"] = plain / runs * 1e6 / kStageFrames;
     state.counters["view_frame_us"] = (viewed - plain) / runs * 1e6 / kStageFrames;
+    state.counters["inside_view_us"] = inside / runs * 1e6 / kStageFrames;
     state.counters["overhead_pct"] = plain > 0.0 ? 100.0 * (viewed - plain) / plain : 0.0;
     state.counters["first_frame_bytes"] = firstFrame / runs;
     state.counters["bytes_per_s"] = deltaBytes / runs / kStageSeconds;
