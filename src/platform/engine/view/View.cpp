@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
+#include <utility>
 
 #include "platform/engine/Runtime.h"
 #include "platform/engine/audio/SoundLog.h"
@@ -131,8 +131,10 @@ void View::Rebuild() {
     stateRefs_.clear();
     nodes_.clear();
 
-    // The interface elements' rectangles, each knowing its parent's.
-    std::unordered_map<const GameObject*, int> nodeOf;
+    // The interface elements' rectangles, each knowing its parent's; looked up by object in
+    // a sorted list that keeps its room, so that a rebuild (a zombie or a mark coming) does
+    // not allocate.
+    nodeOf_.clear();
     world.ForEachComponentById([&](const Component& c) {
         if (!c.Type().IsA(RectTransform::StaticType()))
             return;
@@ -140,19 +142,19 @@ void View::Rebuild() {
         node.rect = static_cast<const RectTransform*>(&c);
         const Canvas* canvas = c.gameObject().GetComponent<Canvas>();
         node.coversScreen = canvas && canvas->CoversScreen();
-        nodeOf.emplace(&c.gameObject(), static_cast<int>(nodes_.size()));
+        nodeOf_.push_back({&c.gameObject(), static_cast<int>(nodes_.size())});
         nodes_.push_back(node);
     });
-    for (Node& node : nodes_)
-        if (const GameObject* parent = node.rect->gameObject().Parent()) {
-            auto it = nodeOf.find(parent);
-            node.parent = it == nodeOf.end() ? -1 : it->second;
-        }
-
-    auto nodeFor = [&](const Component& c) {
-        auto it = nodeOf.find(&c.gameObject());
-        return it == nodeOf.end() ? -1 : it->second;
+    std::sort(nodeOf_.begin(), nodeOf_.end());
+    auto nodeOfObject = [&](const GameObject* object) {
+        auto it = std::lower_bound(nodeOf_.begin(), nodeOf_.end(), std::pair(object, -1));
+        return it != nodeOf_.end() && it->first == object ? it->second : -1;
     };
+    for (Node& node : nodes_)
+        if (const GameObject* parent = node.rect->gameObject().Parent())
+            node.parent = nodeOfObject(parent);
+
+    auto nodeFor = [&](const Component& c) { return nodeOfObject(&c.gameObject()); };
     auto canvasFor = [](const Component& c) {
         const auto* canvas =
             static_cast<const Canvas*>(c.gameObject().GetComponentInParent(Canvas::StaticType()));

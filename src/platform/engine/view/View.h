@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/ObjectId.h"
@@ -12,6 +13,7 @@ namespace mirewind::engine {
 
 struct Color;
 class Component;
+class GameObject;
 class RectTransform;
 class Runtime;
 struct ShowInfo;
@@ -126,6 +128,7 @@ class View {
     std::vector<const StateInfo*> spareStateRefs_;
     std::vector<std::int64_t> spareValues_;
     std::vector<Node> nodes_;
+    std::vector<std::pair<const GameObject*, int>> nodeOf_;
     // The places in items_ of each section's records.
     std::vector<std::uint32_t> sections_[kSections];
     std::vector<ObjectId> gone_;
