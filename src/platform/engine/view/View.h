@@ -40,8 +40,9 @@ class View {
     // This frame's message, to be called once after each Runtime::Step: the first call (and
     // the first after Reset) a full frame, every other one a delta. Good until the next call.
     std::string_view Frame();
-    // The whole view as of the last Frame() (read now if there was none), as a full frame, for
-    // a viewer that joins a stream late: it goes on with the deltas after that Frame(). Good
+    // The whole view now, as a full frame, for a viewer that joins a stream late: it goes on
+    // with the deltas of the next Frame() calls. What changed since the last Frame() is in
+    // both that full frame and the next delta, which a reader merges to the same state. Good
     // until the next call of Full().
     std::string_view Full();
     // The next Frame() is a full frame again.
