@@ -28,7 +28,7 @@ std::vector<std::string> LinesOf(const std::string& text) {
 
 // Written to a file or a pipe, the heads-up lines and the log's lines, from two threads into
 // one stream, are each a line of their own.
-TEST(HudConsoleTest, ToAFileEveryHeadsUpLineAndLogLineIsWhole) {
+TEST(HudConsoleTest, ThreadedToAFileEveryHeadsUpLineAndLogLineIsWhole) {
     std::ostringstream shared;
     constexpr int kLines = 300;
     {
