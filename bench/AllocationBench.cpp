@@ -15,7 +15,7 @@
 #include "platform/engine/InputQueue.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Runtime.h"
-#include "platform/engine/StateBuffer.h"
+#include "platform/engine/view/View.h"
 #include "platform/framework/Player.h"
 #include "platform/framework/PlayerSlot.h"
 #include "platform/framework/StateHandler.h"
@@ -74,7 +74,7 @@ class WalkedStage {
     void Frame(const glm::vec3& target) {
         Steer(target);
         runtime_.Step();
-        view_.Capture(runtime_.GetWorld());
+        view_.Frame();
         if (state_ && state_->IsInGameplay())
             ++freePlay_;
         if (framework::Player* player = runtime_.Service<framework::PlayerSlot>().Player()) {
@@ -109,7 +109,7 @@ class WalkedStage {
             Input().Touch(stick->Id(), engine::TouchPhase::Up);
         for (int i = 0; i < frames; ++i) {
             runtime_.Step();
-            view_.Capture(runtime_.GetWorld());
+            view_.Frame();
             if (state_->IsInGameplay())
                 ++freePlay_;
         }
@@ -146,7 +146,7 @@ class WalkedStage {
     ScratchFolder scratch_;
     engine::Runtime runtime_;
     engine::Ref<touch::TouchJoystick> stick_;
-    engine::StateBuffer view_;
+    engine::View view_{runtime_};
     framework::StateHandler* state_ = nullptr;
     std::string error_;
     int frame_ = 0;

@@ -31,12 +31,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kBundleBytes = 16u * 1024 * 1024;
+constexpr size_t kCachedBundleBytes = 16u * 1024 * 1024;
 
 // A 16 MiB scene bundle, most of it a block of incompressible samples, as an audio bundle is.
 std::string SixteenMiBBundle() {
     std::mt19937_64 random(7);
-    std::string samples(kBundleBytes - 4096, '\0');
+    std::string samples(kCachedBundleBytes - 4096, '\0');
     for (size_t i = 0; i + 8 <= samples.size(); i += 8) {
         auto word = random();
         for (int b = 0; b < 8; ++b)

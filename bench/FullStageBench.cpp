@@ -11,6 +11,7 @@
 #include "encounters/SpawnManager.h"
 #include "platform/engine/FrameProfile.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/view/View.h"
 #include "platform/framework/StateHandler.h"
 #include "platform/runner/ConsumableDatabase.h"
 
@@ -30,13 +31,17 @@ constexpr double kStageSeconds = kStageFrames / 60.0;
 // stage's; the reopenings are counted and their loads are in the time.
 class Stage {
   public:
-    explicit Stage(bool profiled) : runtime_(StageSettings(scratch_.path(), profiled)) {
+    // `viewed`: every frame, the view a page or a recording would be sent is made too.
+    explicit Stage(bool profiled, bool viewed = false)
+        : runtime_(StageSettings(scratch_.path(), profiled)) {
         runner::ConsumableDatabase::ResetIndex();
         PlayerData::Forget();
         if (!Open())
             return;
         state_ = &runtime_.Service<framework::StateHandler>();
         autopilot_ = std::make_unique<Autopilot>(runtime_, kSeed);
+        if (viewed)
+            view_ = std::make_unique<engine::View>(runtime_);
         runtime_.ResetProfile();
     }
 
@@ -46,6 +51,15 @@ class Stage {
     // One frame of play: the frame, then the autopilot's thumbs for the next one.
     void Frame() {
         runtime_.Step();
+        if (view_) {
+            const auto start = Clock::now();
+            const size_t size = view_->Frame().size();
+            viewTime_ += Clock::now() - start;
+            if (firstFrameBytes_ == 0)
+                firstFrameBytes_ = size;
+            else
+                deltaBytes_ += size;
+        }
         if (state_->IsInGameplay())
             ++freePlayFrames_;
         autopilot_->Tick();
@@ -56,6 +70,10 @@ class Stage {
     }
 
     int FreePlayFrames() const { return freePlayFrames_; }
+    size_t FirstFrameBytes() const { return firstFrameBytes_; }
+    size_t DeltaBytes() const { return deltaBytes_; }
+    // The time spent inside View::Frame, clocked around each call.
+    double ViewSeconds() const { return viewTime_.count(); }
     int Reopened() const { return reopened_; }
     size_t Zombies() { return runtime_.GetWorld().FindAllWithTag(SpawnManager::kZombieTag).size(); }
 
@@ -77,6 +95,10 @@ class Stage {
     engine::Runtime runtime_;
     framework::StateHandler* state_ = nullptr;
     std::unique_ptr<Autopilot> autopilot_;
+    std::unique_ptr<engine::View> view_;
+    size_t firstFrameBytes_ = 0;
+    size_t deltaBytes_ = 0;
+    std::chrono::duration<double> viewTime_{0};
     std::string error_;
     int freePlayFrames_ = 0;
     int reopened_ = 0;
@@ -157,8 +179,47 @@ void FullStageSplit(benchmark::State& state) {
     }
 }
 
+// The same stage with the view made every frame, as `mirewind play --web` or a recording makes
+// it: the figure is the viewed stage's real time; the floor, the stage without the view, is
+// played again in the same iteration so both see the machine alike. The view's stream is
+// reported as bytes per second of game time (its deltas; the first, full frame apart).
+void FullStageView(benchmark::State& state) {
+    double viewed = 0.0;
+    double plain = 0.0;
+    double firstFrame = 0.0;
+    double deltaBytes = 0.0;
+    double inside = 0.0;
+    for (auto _ : state) {
+        Stage without(false);
+        const double floor = PlayStage(state, without);
+        if (floor < 0.0)
+            return;
+        Stage with(false, true);
+        const double spent = PlayStage(state, with);
+        if (spent < 0.0)
+            return;
+        state.SetIterationTime(spent);
+        viewed += spent;
+        plain += floor;
+        firstFrame += static_cast<double>(with.FirstFrameBytes());
+        deltaBytes += static_cast<double>(with.DeltaBytes());
+        inside += with.ViewSeconds();
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["stage_s"] = viewed / runs;
+    state.counters["floor_stage_s"] = plain / runs;
+    state.counters["frame_us"] = viewed / runs * 1e6 / kStageFrames;
+    state.counters["floor_frame_us"] = plain / runs * 1e6 / kStageFrames;
+    state.counters["view_frame_us"] = (viewed - plain) / runs * 1e6 / kStageFrames;
+    state.counters["inside_view_us"] = inside / runs * 1e6 / kStageFrames;
+    state.counters["overhead_pct"] = plain > 0.0 ? 100.0 * (viewed - plain) / plain : 0.0;
+    state.counters["first_frame_bytes"] = firstFrame / runs;
+    state.counters["bytes_per_s"] = deltaBytes / runs / kStageSeconds;
+}
+
 BENCHMARK(FullStage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FullStageSplit)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FullStageView)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mirewind::bench

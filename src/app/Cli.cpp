@@ -1,5 +1,8 @@
 #include "app/Cli.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -130,6 +133,15 @@ int MergeSimFiles(const std::string& out, const std::vector<std::string>& inputs
     return 0;
 }
 
+// The width of the terminal standard output is, or 0 when it is a file or a pipe.
+int TerminalColumns() {
+    if (!::isatty(STDOUT_FILENO))
+        return 0;
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
 }  // namespace
 
 int RunCli(int argc, char** argv) {
@@ -300,8 +312,10 @@ int RunCli(int argc, char** argv) {
         return RunScene(options, scene, frames);
     if (scenario->parsed())
         return RunScenarios(options, scenarioOptions);
-    if (playCommand->parsed())
+    if (playCommand->parsed()) {
+        play.terminalColumns = TerminalColumns();
         return RunPlay(LoadSettings(options), play, std::cout, std::cerr);
+    }
     if (simSession->parsed())
         return SimWorker::Run(LoadSettings(options), sessionPlan, sessionSeed, std::cout);
     if (simReport->parsed())

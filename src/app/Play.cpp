@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "app/BundleServer.h"
 #include "app/DataFolderLock.h"
 #include "app/Hud.h"
+#include "app/HudConsole.h"
 #include "app/Interactive.h"
 #include "app/WebPlay.h"
 #include "app/WorldStateHash.h"
@@ -136,7 +138,8 @@ void FinishTransfers(engine::WebRequestService& net) {
 // the controls, the heads-up line once per game second, until the stages asked for are played
 // and the entrance has been back for a moment.
 int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t seed,
-          SteadyClock::time_point realStart, std::ostream& out, PlaySummary& result) {
+          SteadyClock::time_point realStart, std::ostream& out, std::ostream& err,
+          PlaySummary& result) {
     auto& net = runtime.Service<engine::WebRequestService>();
     Autopilot autopilot(runtime, seed);
     const double frameTime = runtime.GetTime().FrameTime();
@@ -147,6 +150,9 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
     int settle = -1;
     int nextHudSecond = 1;
     std::string download;
+    std::optional<HudConsole> console;
+    if (!options.quiet)
+        console.emplace(out, err, options.terminalColumns);
     for (std::int64_t frame = 0; frame < maxFrames && settle != 0; ++frame) {
         if (options.realtime) {
             // At a phone's pace a download takes the frames it takes.
@@ -172,11 +178,12 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
         if (!options.quiet) {
             const std::string shown = DownloadStatus(runtime.GetWorld());
             if (shown != download && !shown.empty())
-                out << shown << "\n";
+                console->Line(shown);
             download = shown;
             if (now >= nextHudSecond) {
-                out << fmt::format("hud {:>5} s  ", static_cast<int>(now)) << HudLine(runtime)
-                    << "\n";
+                // Made whole before it is written: reading the display may log.
+                console->Status(
+                    fmt::format("hud {:>5} s  {}", static_cast<int>(now), HudLine(runtime)));
                 nextHudSecond = static_cast<int>(now) + 1;
             }
         }
@@ -192,6 +199,7 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
                 realStart + std::chrono::duration_cast<SteadyClock::duration>(
                                 std::chrono::duration<double>((frame + 1) * frameTime)));
     }
+    console.reset();
     Summarise(runtime, autopilot, result);
     if (settle != 0) {
         result.stopReason =
@@ -343,7 +351,7 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         } else if (options.interactive) {
             status = RunInteractive(runtime, {STDIN_FILENO, ::isatty(STDIN_FILENO) != 0}, out);
         } else {
-            status = Drive(runtime, options, seed, realStart, out, result);
+            status = Drive(runtime, options, seed, realStart, out, err, result);
             if (status != 0)
                 err << "play: " << result.stopReason << " (scenes: " << Joined(result.scenes)
                     << ")\n";

@@ -43,13 +43,17 @@ struct PlayOptions {
     std::filesystem::path data;
     bool quiet = false;     // no heads-up display and no game log, only the start and summary
     bool realtime = false;  // pace the frames to real time
+    // Above 0: `out` is a terminal this many columns wide, where the heads-up line is redrawn
+    // in place below the log; 0: a file or a pipe, where each heads-up line is a line.
+    int terminalColumns = 0;
     // Above 0: the summary keeps a hash of the whole world state every that many frames.
     int hashEvery = 0;
     // The wall clock as an input of the frames: given, the game's clock reads this moment at
     // the start and moves with game time, so that two runs of a seed read the same moments.
     std::optional<std::chrono::system_clock::time_point> wallClock;
-    // Called after every frame of a headless session, once the autopilot has had its turn: a
-    // watcher that tallies the session from what the game shows (the balance lab's).
+    // Called after every frame of a headless session, once the autopilot has had its turn (it
+    // only queues the next frame's input, so the frame is as it finished): a viewer, a recorder
+    // or a watcher that tallies the session from what the game shows reads it here.
     std::function<void(engine::Runtime&, const Autopilot&)> afterFrame;
 };
 

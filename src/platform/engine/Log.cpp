@@ -32,8 +32,24 @@ LogLevel FromSpd(spdlog::level::level_enum level) {
     return LogLevel::Info;
 }
 
+// The console handed to a writer of the program's: each line whole.
+struct WriterSink : spdlog::sinks::base_sink<std::mutex> {
+    Log::ConsoleWriter writer;
+
+  protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        if (writer)
+            writer(FromSpd(msg.level), std::string_view(msg.payload.data(), msg.payload.size()));
+    }
+    void flush_() override {}
+};
+
 struct Logger {
+    // The console that is written to: standard error or the writer's sink.
     std::shared_ptr<spdlog::sinks::sink> console;
+    std::shared_ptr<spdlog::sinks::sink> standardError;
+    std::shared_ptr<WriterSink> writer;
+    bool consoleEnabled = true;
     std::shared_ptr<spdlog::logger> logger;
     // The logger's list of sinks is not guarded by the logger itself: lines are written under
     // a shared lock (the ad network writes from its own thread), sinks change under the
@@ -41,9 +57,12 @@ struct Logger {
     std::shared_mutex sinks;
 
     Logger() {
-        console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
-        console->set_pattern("[%l] %v");
-        console->set_level(spdlog::level::warn);
+        standardError = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+        standardError->set_pattern("[%l] %v");
+        standardError->set_level(spdlog::level::warn);
+        console = standardError;
+        writer = std::make_shared<WriterSink>();
+        writer->set_level(spdlog::level::warn);
         logger = std::make_shared<spdlog::logger>("mirewind", console);
         logger->set_level(spdlog::level::trace);
     }
@@ -75,17 +94,38 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 void Log::SetConsoleLevel(LogLevel level) {
-    TheLogger().console->set_level(ToSpd(level));
+    TheLogger().standardError->set_level(ToSpd(level));
+    TheLogger().writer->set_level(ToSpd(level));
 }
 
-void Log::SetConsoleEnabled(bool enabled) {
-    std::unique_lock lock(TheLogger().sinks);
-    auto& sinks = TheLogger().logger->sinks();
-    auto it = std::find(sinks.begin(), sinks.end(), TheLogger().console);
-    if (enabled && it == sinks.end())
-        sinks.push_back(TheLogger().console);
-    if (!enabled && it != sinks.end())
+namespace {
+// Puts the current console among the logger's sinks, or takes it out; under the exclusive lock.
+void PlaceConsole(Logger& logger, bool in) {
+    auto& sinks = logger.logger->sinks();
+    auto it = std::find(sinks.begin(), sinks.end(), logger.console);
+    if (in && it == sinks.end())
+        sinks.push_back(logger.console);
+    if (!in && it != sinks.end())
         sinks.erase(it);
+}
+}  // namespace
+
+void Log::SetConsoleEnabled(bool enabled) {
+    Logger& logger = TheLogger();
+    std::unique_lock lock(logger.sinks);
+    logger.consoleEnabled = enabled;
+    PlaceConsole(logger, enabled);
+}
+
+void Log::SetConsoleWriter(ConsoleWriter writer) {
+    Logger& logger = TheLogger();
+    std::unique_lock lock(logger.sinks);
+    PlaceConsole(logger, false);
+    logger.writer->writer = std::move(writer);
+    logger.console = logger.writer->writer
+                         ? std::static_pointer_cast<spdlog::sinks::sink>(logger.writer)
+                         : logger.standardError;
+    PlaceConsole(logger, logger.consoleEnabled);
 }
 
 struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +41,12 @@ class Log {
     // Lines below this level are dropped by the console sink (captures still see everything).
     static void SetConsoleLevel(LogLevel level);
     static void SetConsoleEnabled(bool enabled);
+    // Where the console's lines go instead of standard error, each whole (without its
+    // newline), for output that shares the screen or the file with the log (the heads-up line
+    // of `mirewind play`); an empty writer gives the console back to standard error. The
+    // writer is called under the log's lock, from whichever thread logs.
+    using ConsoleWriter = std::function<void(LogLevel level, std::string_view text)>;
+    static void SetConsoleWriter(ConsoleWriter writer);
 };
 
 struct LogLine {

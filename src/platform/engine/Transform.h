@@ -76,6 +76,9 @@ class Transform {
     // Rises with every change of the local values, so that whoever caches a world pose can
     // tell it is still good while no stamp up the parent chain has moved past its own.
     std::uint64_t ChangeStamp() const { return changeStamp_; }
+    // The same for the world pose: it stays while neither this transform nor any above it has
+    // changed.
+    std::uint64_t WorldStamp() const { return ChainStamp(); }
     // For changes made from outside the local values, such as a new parent.
     void MarkChanged() { changeStamp_ = ++lastChange_; }
 

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
-#include <unordered_map>
+#include <utility>
 
 #include "platform/engine/Runtime.h"
 #include "platform/engine/audio/SoundLog.h"
@@ -33,15 +34,21 @@ constexpr std::uint32_t kViewState = 1u << 4;  // things: st; colliders: trigger
 constexpr std::uint32_t kViewText = 1u << 5;   // texts: text; images: sprite
 constexpr std::uint32_t kViewNew = 1u << 31;   // the fields sent once: obj, name, kind, ...
 constexpr std::uint32_t kViewAll = ~0u;
+constexpr std::uint32_t kViewValues = kViewPose | kViewYaw | kViewRect | kViewState | kViewText;
 
 // Not a number: written as null.
 constexpr std::int64_t kViewNaN = std::numeric_limits<std::int64_t>::min();
 
+// To the nearest whole number of 1/scale, halves away from zero; a value beyond what a view
+// could mean is held at ±10^15.
 std::int64_t ViewQuantise(float value, float scale) {
-    if (std::isnan(value))
+    if (value != value)
         return kViewNaN;
-    const double scaled = std::clamp(static_cast<double>(value) * scale, -1e15, 1e15);
-    return static_cast<std::int64_t>(std::floor(scaled + 0.5));
+    float scaled = value * scale;
+    constexpr float kLimit = 1e15f;
+    scaled = scaled > kLimit ? kLimit : scaled < -kLimit ? -kLimit : scaled;
+    return scaled >= 0.0f ? static_cast<std::int64_t>(scaled + 0.5f)
+                          : -static_cast<std::int64_t>(0.5f - scaled);
 }
 
 std::int64_t ViewStateValue(const StateInfo& state, const Reflected& object) {
@@ -124,8 +131,10 @@ void View::Rebuild() {
     stateRefs_.clear();
     nodes_.clear();
 
-    // The interface elements' rectangles, each knowing its parent's.
-    std::unordered_map<const GameObject*, int> nodeOf;
+    // The interface elements' rectangles, each knowing its parent's; looked up by object in
+    // a sorted list that keeps its room, so that a rebuild (a zombie or a mark coming) does
+    // not allocate.
+    nodeOf_.clear();
     world.ForEachComponentById([&](const Component& c) {
         if (!c.Type().IsA(RectTransform::StaticType()))
             return;
@@ -133,19 +142,19 @@ void View::Rebuild() {
         node.rect = static_cast<const RectTransform*>(&c);
         const Canvas* canvas = c.gameObject().GetComponent<Canvas>();
         node.coversScreen = canvas && canvas->CoversScreen();
-        nodeOf.emplace(&c.gameObject(), static_cast<int>(nodes_.size()));
+        nodeOf_.push_back({&c.gameObject(), static_cast<int>(nodes_.size())});
         nodes_.push_back(node);
     });
-    for (Node& node : nodes_)
-        if (const GameObject* parent = node.rect->gameObject().Parent()) {
-            auto it = nodeOf.find(parent);
-            node.parent = it == nodeOf.end() ? -1 : it->second;
-        }
-
-    auto nodeFor = [&](const Component& c) {
-        auto it = nodeOf.find(&c.gameObject());
-        return it == nodeOf.end() ? -1 : it->second;
+    std::sort(nodeOf_.begin(), nodeOf_.end());
+    auto nodeOfObject = [&](const GameObject* object) {
+        auto it = std::lower_bound(nodeOf_.begin(), nodeOf_.end(), std::pair(object, -1));
+        return it != nodeOf_.end() && it->first == object ? it->second : -1;
     };
+    for (Node& node : nodes_)
+        if (const GameObject* parent = node.rect->gameObject().Parent())
+            node.parent = nodeOfObject(parent);
+
+    auto nodeFor = [&](const Component& c) { return nodeOfObject(&c.gameObject()); };
     auto canvasFor = [](const Component& c) {
         const auto* canvas =
             static_cast<const Canvas*>(c.gameObject().GetComponentInParent(Canvas::StaticType()));
@@ -228,15 +237,22 @@ void View::Rebuild() {
                 item.text.swap(was.text);
                 item.sprite = was.sprite;
                 item.stamp = was.stamp;
+                item.held = was.held;
+                std::copy(std::begin(was.colour), std::end(was.colour), std::begin(item.colour));
             }
         }
     }
     for (; old < spare_.size(); ++old)
         leave(spare_[old]);
     std::fill(std::begin(changedIn_), std::end(changedIn_), 0);
-    for (const Item& item : items_)
-        if (item.changed)
-            ++changedIn_[static_cast<int>(item.section)];
+    for (auto& places : sections_)
+        places.clear();
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const int section = static_cast<int>(items_[i].section);
+        sections_[section].push_back(static_cast<std::uint32_t>(i));
+        if (items_[i].changed)
+            ++changedIn_[section];
+    }
 }
 
 void View::Read() {
@@ -247,17 +263,18 @@ void View::Read() {
     }
     ++reads_;
     const glm::vec2 screen = RectTransform::ScreenSize();
-    const std::int64_t w = std::lround(screen.x), h = std::lround(screen.y);
+    const std::int64_t w = ViewQuantise(screen.x, 1.0f), h = ViewQuantise(screen.y, 1.0f);
     if (w != screen_[0] || h != screen_[1]) {
         screen_[0] = w;
         screen_[1] = h;
         screenChanged_ = true;
+        screenMovedAt_ = reads_;
     }
     screenSize_[0] = screen.x;
     screenSize_[1] = screen.y;
     for (Item& item : items_) {
         const bool pending = item.changed != 0;
-        ReadItem(item);
+        ReadItem(item, false);
         if (!pending && item.changed)
             ++changedIn_[static_cast<int>(item.section)];
     }
@@ -293,6 +310,18 @@ const View::Node& View::NodeRect(int index) {
     if (node.readAt == reads_)
         return node;
     node.readAt = reads_;
+    const RectTransform& r = *node.rect;
+    const float fields[10] = {
+        r.anchorMin.x,        r.anchorMin.y, r.anchorMax.x, r.anchorMax.y, r.anchoredPosition.x,
+        r.anchoredPosition.y, r.sizeDelta.x, r.sizeDelta.y, r.pivot.x,     r.pivot.y};
+    const Node* parent = node.parent >= 0 ? &NodeRect(node.parent) : nullptr;
+    const bool moved = std::memcmp(fields, node.fields, sizeof fields) != 0 ||
+                       screenMovedAt_ == reads_ || node.movedAt == 0 ||
+                       (parent && parent->movedAt == reads_);
+    if (!moved)
+        return node;
+    node.movedAt = reads_;
+    std::memcpy(node.fields, fields, sizeof fields);
     float px = 0, py = 0, pw = screenSize_[0], ph = screenSize_[1];
     if (node.coversScreen) {
         node.x = 0;
@@ -301,14 +330,12 @@ const View::Node& View::NodeRect(int index) {
         node.h = ph;
         return node;
     }
-    if (node.parent >= 0) {
-        const Node& parent = NodeRect(node.parent);
-        px = parent.x;
-        py = parent.y;
-        pw = parent.w;
-        ph = parent.h;
+    if (parent) {
+        px = parent->x;
+        py = parent->y;
+        pw = parent->w;
+        ph = parent->h;
     }
-    const RectTransform& r = *node.rect;
     const glm::vec2 span = r.anchorMax - r.anchorMin;
     node.w = pw * span.x + r.sizeDelta.x;
     node.h = ph * span.y + r.sizeDelta.y;
@@ -320,10 +347,12 @@ const View::Node& View::NodeRect(int index) {
     return node;
 }
 
-void View::ReadRect(Item& item, std::uint32_t at, std::uint32_t group) {
+void View::ReadRect(Item& item, std::uint32_t at, std::uint32_t group, bool force) {
     if (item.node < 0)
         return;
     const Node& node = NodeRect(item.node);
+    if (node.movedAt != reads_ && !force)
+        return;
     Set(item, at, ViewQuantise(node.x, 1.0f), group);
     Set(item, at + 1, ViewQuantise(node.y, 1.0f), group);
     Set(item, at + 2, ViewQuantise(node.w, 1.0f), group);
@@ -336,26 +365,62 @@ void View::ReadStates(Item& item, std::uint32_t at) {
             kViewState);
 }
 
-void View::ReadItem(Item& item) {
+void View::ReadColour(Item& item, std::uint32_t at, const Color& colour, bool force) {
+    const float now[4] = {colour.r, colour.g, colour.b, colour.a};
+    if (!force && std::memcmp(now, item.colour, sizeof now) == 0)
+        return;
+    std::memcpy(item.colour, now, sizeof now);
+    Set(item, at, ViewColour(colour), kViewYaw);
+}
+
+void View::ReadItem(Item& item, bool force) {
     const Component& c = *item.component;
-    if (item.section != Section::Collider)
-        Set(item, 0, c.IsActiveAndEnabled() ? 1 : 0, kViewOn);
+    const bool on = item.section == Section::Collider ? static_cast<const Collider&>(c).InWorld()
+                                                      : c.IsActiveAndEnabled();
+    Set(item, 0, on ? 1 : 0, kViewOn);
+    // An off record holds no values: they are sent as nulls as it goes off, and whole again
+    // as it comes back on.
+    if (!on) {
+        if (item.held) {
+            item.held = false;
+            item.changed |= kViewValues;
+        }
+        return;
+    }
+    if (!item.held) {
+        item.held = true;
+        item.changed |= kViewValues;
+        force = true;
+    }
     switch (item.section) {
         case Section::Thing: {
-            const glm::mat4 m = c.transform().LocalToWorld();
-            Set(item, 1, ViewQuantise(m[3].x, 100.0f), kViewPose);
-            Set(item, 2, ViewQuantise(m[3].y, 100.0f), kViewPose);
-            Set(item, 3, ViewQuantise(m[3].z, 100.0f), kViewPose);
-            const float fx = m[2].x, fz = m[2].z;
-            std::int64_t yaw = 0;
-            if (fx * fx + fz * fz > 1e-12f) {
-                yaw = std::lround(std::atan2(fx, fz) * 57.29577951308232);
-                yaw = ((yaw % 360) + 360) % 360;
+            const Transform& t = c.transform();
+            const std::uint64_t stamp = t.WorldStamp();
+            if (force || stamp != item.stamp) {
+                item.stamp = stamp;
+                // Several things of one object (the player and its abilities) share its pose,
+                // worked out once.
+                if (pose_.object != item.object || pose_.stamp != stamp) {
+                    const glm::mat4 m = t.LocalToWorld();
+                    pose_.object = item.object;
+                    pose_.stamp = stamp;
+                    pose_.p[0] = ViewQuantise(m[3].x, 100.0f);
+                    pose_.p[1] = ViewQuantise(m[3].y, 100.0f);
+                    pose_.p[2] = ViewQuantise(m[3].z, 100.0f);
+                    const float fx = m[2].x, fz = m[2].z;
+                    pose_.yaw = 0;
+                    if (fx * fx + fz * fz > 1e-12f) {
+                        const std::int64_t yaw = ViewQuantise(std::atan2(fx, fz) * 57.29578f, 1.0f);
+                        pose_.yaw = ((yaw % 360) + 360) % 360;
+                    }
+                }
+                for (std::uint32_t i = 0; i < 3; ++i)
+                    Set(item, 1 + i, pose_.p[i], kViewPose);
+                Set(item, 4, pose_.yaw, kViewYaw);
             }
-            Set(item, 4, yaw, kViewYaw);
             std::uint32_t at = 5;
             if (item.node >= 0) {
-                ReadRect(item, at, kViewRect);
+                ReadRect(item, at, kViewRect, force);
                 at += 4;
             }
             ReadStates(item, at);
@@ -366,14 +431,15 @@ void View::ReadItem(Item& item) {
             break;
         case Section::Collider: {
             const auto& collider = static_cast<const Collider&>(c);
-            Set(item, 0, collider.InWorld() ? 1 : 0, kViewOn);
-            if (collider.BoundsRevision() != item.stamp || item.changed == kViewAll) {
+            if (force || collider.BoundsRevision() != item.stamp) {
                 item.stamp = collider.BoundsRevision();
                 const glm::vec3& lo = collider.BoundsLow();
                 const glm::vec3& hi = collider.BoundsHigh();
                 for (int i = 0; i < 3; ++i) {
-                    Set(item, 1 + i, ViewQuantise(lo[i], 100.0f), kViewPose);
-                    Set(item, 4 + i, ViewQuantise(hi[i], 100.0f), kViewPose);
+                    Set(item, 1 + static_cast<std::uint32_t>(i), ViewQuantise(lo[i], 100.0f),
+                        kViewPose);
+                    Set(item, 4 + static_cast<std::uint32_t>(i), ViewQuantise(hi[i], 100.0f),
+                        kViewPose);
                 }
             }
             Set(item, 7, collider.isTrigger ? 1 : 0, kViewState);
@@ -388,9 +454,9 @@ void View::ReadItem(Item& item) {
         }
         case Section::Text: {
             const auto& text = static_cast<const Text&>(c);
-            Set(item, 1, ViewColour(text.color), kViewYaw);
+            ReadColour(item, 1, text.color, force);
             Set(item, 2, text.fontSize, kViewState);
-            ReadRect(item, 3, kViewRect);
+            ReadRect(item, 3, kViewRect, force);
             if (item.text != text.text) {
                 item.text.assign(text.text);
                 item.changed |= kViewText;
@@ -399,10 +465,10 @@ void View::ReadItem(Item& item) {
         }
         case Section::Image: {
             const auto& image = static_cast<const Image&>(c);
-            Set(item, 1, ViewColour(image.color), kViewYaw);
+            ReadColour(item, 1, image.color, force);
             Set(item, 2, ViewQuantise(image.fillAmount, 1000.0f), kViewState);
-            ReadRect(item, 3, kViewRect);
-            if (image.sprite.get() != item.sprite || item.changed == kViewAll) {
+            ReadRect(item, 3, kViewRect, force);
+            if (force || image.sprite.get() != item.sprite) {
                 item.sprite = image.sprite.get();
                 item.text.assign(image.sprite ? std::string_view(image.sprite->name) : "");
                 item.changed |= kViewText;
@@ -412,7 +478,7 @@ void View::ReadItem(Item& item) {
         case Section::Button: {
             const auto& button = static_cast<const Button&>(c);
             Set(item, 1, button.interactable ? 1 : 0, kViewState);
-            ReadRect(item, 2, kViewRect);
+            ReadRect(item, 2, kViewRect, force);
             break;
         }
     }
@@ -467,8 +533,9 @@ void View::WriteSection(ViewWriter& out, Section section, bool full) {
         return;
     out.Key(kViewSectionNames[s]);
     out.BeginObject();
-    for (const Item& item : items_) {
-        if (item.section != section || (!full && !item.changed))
+    for (std::uint32_t place : sections_[s]) {
+        const Item& item = items_[place];
+        if (!full && !item.changed)
             continue;
         out.Key(item.id);
         WriteItem(out, item, full ? kViewAll : item.changed);
@@ -542,6 +609,12 @@ void View::WriteItem(ViewWriter& out, const Item& item, std::uint32_t groups) {
     if (groups & kViewOn) {
         out.Key("on");
         out.Int(value(0));
+    }
+    if (!item.held) {
+        if ((groups & kViewValues) && !(groups & kViewNew))
+            WriteCleared(out, item);
+        out.EndObject();
+        return;
     }
     switch (item.section) {
         case Section::Thing:
@@ -624,6 +697,47 @@ void View::WriteItem(ViewWriter& out, const Item& item, std::uint32_t groups) {
     out.EndObject();
 }
 
+void View::WriteCleared(ViewWriter& out, const Item& item) {
+    auto clear = [&](const char* key) {
+        out.Key(key);
+        out.Null();
+    };
+    switch (item.section) {
+        case Section::Thing:
+            clear("p");
+            clear("yaw");
+            clear("st");
+            break;
+        case Section::Collider:
+            clear("lo");
+            clear("hi");
+            clear("trigger");
+            clear("layer");
+            break;
+        case Section::Canvas:
+            clear("order");
+            clear("world");
+            break;
+        case Section::Text:
+            clear("color");
+            clear("size");
+            clear("text");
+            break;
+        case Section::Image:
+            clear("color");
+            clear("fill");
+            clear("sprite");
+            break;
+        case Section::Button:
+            clear("can");
+            break;
+        case Section::Hud:
+            break;
+    }
+    if (item.node >= 0)
+        clear("rect");
+}
+
 void View::WriteHud(ViewWriter& out, bool full) {
     const int s = static_cast<int>(Section::Hud);
     if (!full && changedIn_[s] == 0 && hudGone_.empty())
@@ -642,8 +756,9 @@ void View::WriteHud(ViewWriter& out, bool full) {
     };
     out.Key("hud");
     out.BeginObject();
-    for (const Item& item : items_) {
-        if (item.section != Section::Hud)
+    for (std::uint32_t place : sections_[s]) {
+        const Item& item = items_[place];
+        if (!item.held)
             continue;
         const bool send = full || (item.changed & (kViewState | kViewNew));
         for (std::uint32_t i = 0; i < item.stateCount; ++i) {
@@ -658,12 +773,23 @@ void View::WriteHud(ViewWriter& out, bool full) {
                 out.Fixed(v, ViewStateDecimals(state));
         }
     }
-    if (!full)
+    auto clear = [&](const std::string& name) {
+        if (fresh(name)) {
+            out.Key(name);
+            out.Null();
+        }
+    };
+    if (!full) {
+        // Values whose record went off or left.
+        for (std::uint32_t place : sections_[s]) {
+            const Item& item = items_[place];
+            if (!item.held && (item.changed & kViewValues))
+                for (std::uint32_t i = 0; i < item.stateCount; ++i)
+                    clear(stateRefs_[item.states + i]->name);
+        }
         for (const std::string* name : hudGone_)
-            if (fresh(*name)) {
-                out.Key(*name);
-                out.Null();
-            }
+            clear(*name);
+    }
     out.EndObject();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/ObjectId.h"
@@ -10,7 +11,9 @@
 
 namespace mirewind::engine {
 
+struct Color;
 class Component;
+class GameObject;
 class RectTransform;
 class Runtime;
 struct ShowInfo;
@@ -37,8 +40,9 @@ class View {
     // This frame's message, to be called once after each Runtime::Step: the first call (and
     // the first after Reset) a full frame, every other one a delta. Good until the next call.
     std::string_view Frame();
-    // The whole view as of the last Frame() (read now if there was none), as a full frame, for
-    // a viewer that joins a stream late: it goes on with the deltas after that Frame(). Good
+    // The whole view now, as a full frame, for a viewer that joins a stream late: it goes on
+    // with the deltas of the next Frame() calls. What changed since the last Frame() is in
+    // both that full frame and the next delta, which a reader merges to the same state. Good
     // until the next call of Full().
     std::string_view Full();
     // The next Frame() is a full frame again.
@@ -67,13 +71,18 @@ class View {
         // The declared states, in stateRefs_, the base type's first.
         std::uint32_t states = 0;
         std::uint32_t stateCount = 0;
-        // A collider's bounds revision as last read.
+        // A thing's world stamp or a collider's bounds revision as last read: while it
+        // stands, the pose is not read again.
         std::uint64_t stamp = 0;
         // The text of a text, the sprite's name of an image.
         std::string text;
         const void* sprite = nullptr;
-        // Which groups of fields changed in the last read; every bit for a new record.
+        // A text's or an image's colour as last read, before quantising.
+        float colour[4] = {};
+        // Which groups of fields changed and are not sent yet; every bit for a new record.
         std::uint32_t changed = 0;
+        // Whether the record is on and so holds its values (an off record holds none).
+        bool held = false;
     };
 
     // An interface element's rectangle, worked out once per read and shared by its children.
@@ -81,17 +90,23 @@ class View {
         const RectTransform* rect = nullptr;
         int parent = -1;
         bool coversScreen = false;
+        // The read it was last worked out in, and the last read in which it moved.
         std::uint64_t readAt = 0;
+        std::uint64_t movedAt = 0;
+        // The layout fields it was worked out from.
+        float fields[10] = {};
         float x = 0, y = 0, w = 0, h = 0;
     };
 
     void Rebuild();
     void Read();
-    void ReadItem(Item& item);
+    // `force`: every value is read, as for a record that has just come on.
+    void ReadItem(Item& item, bool force);
     void ReadStates(Item& item, std::uint32_t at);
+    void ReadColour(Item& item, std::uint32_t at, const Color& colour, bool force);
     // Sets a quantised value of the record and marks its group changed when it differs.
     void Set(Item& item, std::uint32_t at, std::int64_t value, std::uint32_t group);
-    void ReadRect(Item& item, std::uint32_t at, std::uint32_t group);
+    void ReadRect(Item& item, std::uint32_t at, std::uint32_t group, bool force);
     const Node& NodeRect(int node);
     bool ReadScenes();
 
@@ -103,6 +118,8 @@ class View {
     void WriteSounds(ViewWriter& out);
     void WriteVector(ViewWriter& out, const Item& item, std::uint32_t at, int count, int decimals);
     void WriteStates(ViewWriter& out, const Item& item, std::uint32_t at);
+    // The value fields of a record that went off, as nulls.
+    void WriteCleared(ViewWriter& out, const Item& item);
 
     Runtime& runtime_;
     std::vector<Item> items_;
@@ -112,12 +129,23 @@ class View {
     std::vector<const StateInfo*> spareStateRefs_;
     std::vector<std::int64_t> spareValues_;
     std::vector<Node> nodes_;
+    std::vector<std::pair<const GameObject*, int>> nodeOf_;
+    // The places in items_ of each section's records.
+    std::vector<std::uint32_t> sections_[kSections];
     std::vector<ObjectId> gone_;
     // The state names of hud records that left, sent as nulls.
     std::vector<const std::string*> hudGone_;
     std::vector<std::string> scenes_;
     std::int64_t screen_[2] = {0, 0};
     float screenSize_[2] = {0, 0};
+    std::uint64_t screenMovedAt_ = 0;
+    // The last pose worked out, by object and world stamp.
+    struct Pose {
+        ObjectId object;
+        std::uint64_t stamp = 0;
+        std::int64_t p[3] = {0, 0, 0};
+        std::int64_t yaw = 0;
+    } pose_;
     bool scenesChanged_ = false;
     bool screenChanged_ = false;
     // How many records of each section have changes not yet sent.

@@ -186,8 +186,20 @@ TEST_F(ViewTest, ADeltaCarriesTheChangedFieldsOfTheRecordsThatChanged) {
          [&] { return record("buttons", *button, R"({"can":0})"); }},
         {"a bar empties", [&] { bar->SetFillAmount(0.25f); },
          [&] { return record("images", *bar, R"({"fill":0.25})"); }},
-        {"a label is hidden", [&] { label->gameObject().SetActive(false); },
-         [&] { return record("texts", *label, R"({"on":0})"); }},
+        {"a label is hidden: an off record holds no values",
+         [&] { label->gameObject().SetActive(false); },
+         [&] {
+             return record("texts", *label,
+                           R"({"on":0,"color":null,"size":null,"rect":null,"text":null})");
+         }},
+        {"what changes while it is off is not sent", [&] { label->SetText("03:10"); },
+         [] { return json::object(); }},
+        {"and it comes back whole", [&] { label->gameObject().SetActive(true); },
+         [&] {
+             return record(
+                 "texts", *label,
+                 R"({"on":1,"color":"#000000ff","size":14,"rect":[0,1040,200,40],"text":"03:10"})");
+         }},
         {"a life is lost", [&] { counter->lives = 2; },
          [] { return json::parse(R"({"hud":{"lives":2}})"); }},
     };
