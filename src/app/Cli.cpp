@@ -10,6 +10,7 @@
 
 #include "app/BundleCommand.h"
 #include "app/Play.h"
+#include "app/ReplayCommand.h"
 #include "app/SaveCommand.h"
 #include "app/ScenarioRunner.h"
 #include "app/ServeCommand.h"
@@ -125,8 +126,23 @@ int RunCli(int argc, char** argv) {
     playCommand->add_flag("--interactive", play.interactive, "Play from the terminal (q quits)");
     playCommand->add_flag("--quiet", play.quiet, "Only the start and the summary");
     playCommand->add_flag("--realtime", play.realtime, "Pace the frames to real time");
+    playCommand->add_option("--record", play.record,
+                            "Write the session to FILE as a replay (docs/replays.md)");
     // The program's own options (--log-level) may follow the command too.
     playCommand->fallthrough();
+
+    ReplayOptions replay;
+    auto* replayCommand = app.add_subcommand(
+        "replay", "Play a recorded session again headless and check it ends as recorded");
+    replayCommand->add_option("file", replay.file, "The replay (from play --record)")->required();
+    replayCommand
+        ->add_option("--bundles", replay.bundles, "Built bundles to serve (default: the build's)")
+        ->check(CLI::ExistingDirectory);
+    replayCommand->add_option("--data", replay.data,
+                              "An empty folder for the store, saves and cache (default: a fresh "
+                              "temporary one)");
+    replayCommand->add_flag("--quiet", replay.quiet, "Only the start and the summary");
+    replayCommand->fallthrough();
 
     auto* save = app.add_subcommand("save", "Inspect or start over the stored progress record");
     save->require_subcommand(1);
@@ -166,6 +182,8 @@ int RunCli(int argc, char** argv) {
         return RunScenarios(options, scenarioFiles);
     if (playCommand->parsed())
         return RunPlay(LoadSettings(options), play, std::cout, std::cerr);
+    if (replayCommand->parsed())
+        return RunReplay(LoadSettings(options), replay, std::cout, std::cerr);
     if (serve->parsed()) {
         serveOptions.folder = serveFolder;
         serveOptions.limits = BundleServer::LimitsFrom(LoadSettings(options));

@@ -15,15 +15,19 @@
 
 #include "BuildPaths.h"
 #include "app/Autopilot.h"
+#include "app/BuildIdentity.h"
 #include "app/BundleServer.h"
 #include "app/DataFolderLock.h"
 #include "app/Hud.h"
 #include "app/Interactive.h"
+#include "app/ReplayFile.h"
+#include "app/SessionWatch.h"
 #include "app/WorldStateHash.h"
 #include "core/ACUtil.h"
 #include "flow/LegacyAssetBundleManager.h"
 #include "flow/LoadScenes.h"
 #include "flow/TitleUI.h"
+#include "platform/engine/InputQueue.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsStore.h"
 #include "platform/engine/Runtime.h"
@@ -40,6 +44,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
+
+// How often a recording keeps the world-state hash a replay compares with, unless told.
+constexpr int kRecordHashEvery = 60;
 
 // The scenes the download path passes, in order, up to the hub.
 const std::vector<std::string> kDownloadPath = {"DownloadAssetBundle", "Classroom", "Entrance"};
@@ -97,9 +104,9 @@ void StartAtStage(int stage) {
         std::max(variables.GetGlobalInt(ACUtil::GVAR_CLEARD_STAGE_NUMBER), std::min(stage - 1, 6)));
 }
 
-void Summarise(engine::Runtime& runtime, const Autopilot& autopilot, PlaySummary& summary) {
+void Summarise(engine::Runtime& runtime, const SessionWatch& watch, PlaySummary& summary) {
     auto& variables = framework::Variables::Get();
-    summary.stages = autopilot.Stages();
+    summary.stages = watch.Stages();
     summary.stagesCleared = 0;
     summary.kills = summary.finds = 0;
     summary.timeUsed = 0;
@@ -115,10 +122,18 @@ void Summarise(engine::Runtime& runtime, const Autopilot& autopilot, PlaySummary
     summary.extraLives = variables.GetGlobalInt(ACUtil::GVAR_INVENTORY_EX_LIFE);
     if (auto* ui = runtime.GetWorld().FindComponent<GameTimeUI>())
         summary.lives = ui->Life();
-    summary.videos = autopilot.VideosStarted();
-    summary.draws = autopilot.LotteryDraws();
+    summary.videos = watch.Videos();
+    summary.draws = watch.Draws();
     summary.frames = runtime.GetTime().FrameCount();
     summary.gameSeconds = runtime.GetTime().GameTime();
+    summary.finalHash = WorldStateHash::Of(runtime);
+}
+
+// The wall clock as the frame about to run reads it: the session's first moment moved on by
+// the game time.
+void FixWallClock(engine::Runtime& runtime, std::chrono::system_clock::time_point start) {
+    UtcClock::Get().Fix(start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                    std::chrono::duration<double>(runtime.GetTime().GameTime())));
 }
 
 // Drives the open transfers until they have all finished (or a generous real-time limit has
@@ -133,21 +148,39 @@ void FinishTransfers(engine::WebRequestService& net) {
 
 // The headless session: frames as fast as they go (or paced to real time), the autopilot at
 // the controls, the heads-up line once per game second, until the stages asked for are played
-// and the entrance has been back for a moment.
+// and the entrance has been back for a moment. A replay instead gives each frame its recorded
+// input, for the frames recorded, and stops where the world parts from the recording. A
+// recording keeps each frame's applied input.
 int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t seed,
-          SteadyClock::time_point realStart, std::ostream& out, PlaySummary& result) {
+          SteadyClock::time_point realStart, std::ostream& out, PlaySummary& result,
+          ReplayFile* recording) {
     auto& net = runtime.Service<engine::WebRequestService>();
-    Autopilot autopilot(runtime, seed);
+    auto& input = runtime.Service<engine::InputQueue>();
+    const ReplayFile* replay = options.replay;
+    std::optional<Autopilot> autopilot;
+    if (!replay)
+        autopilot.emplace(runtime, seed);
+    SessionWatch watch(runtime);
+    std::optional<ReplayFile::Frames> recorded;
+    ReplayFrame next;
+    bool more = false;
+    if (replay) {
+        recorded.emplace(*replay);
+        more = recorded->Next(next);
+    }
     const double frameTime = runtime.GetTime().FrameTime();
-    const auto maxFrames = static_cast<std::int64_t>(options.maxSeconds / frameTime);
+    const auto maxFrames =
+        replay ? replay->outcome.frames : static_cast<std::int64_t>(options.maxSeconds / frameTime);
+    const bool paced = options.realtime && !replay && !recording;
     // Frames the entrance runs after the last stage: the display settles, the interstitial is
     // asked for.
     constexpr int kSettleFrames = 120;
     int settle = -1;
     int nextHudSecond = 1;
     std::string download;
-    for (std::int64_t frame = 0; frame < maxFrames && settle != 0; ++frame) {
-        if (options.realtime) {
+    std::int64_t frame = 0;
+    for (; frame < maxFrames && settle != 0; ++frame) {
+        if (paced) {
             // At a phone's pace a download takes the frames it takes.
             if (net.ActiveCount() > 0)
                 net.WaitForActivity(5);
@@ -157,12 +190,26 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
             FinishTransfers(net);
         }
         if (options.wallClock)
-            UtcClock::Get().Fix(*options.wallClock +
-                                std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                    std::chrono::duration<double>(runtime.GetTime().GameTime())));
+            FixWallClock(runtime, *options.wallClock);
+        if (more && next.frame == frame) {
+            input.Queue(next.input);
+            more = recorded->Next(next);
+        }
         runtime.Step();
-        if (options.hashEvery > 0 && (frame + 1) % options.hashEvery == 0)
+        if (recording && !input.Applied().Empty())
+            recording->AddFrame(frame, input.Applied());
+        if (options.hashEvery > 0 && (frame + 1) % options.hashEvery == 0) {
             result.worldHashes.push_back(WorldStateHash::Of(runtime));
+            if (replay && result.worldHashes.back() !=
+                              replay->outcome.worldHashes[result.worldHashes.size() - 1]) {
+                result.stopReason = fmt::format(
+                    "the replay parts from its recording at frame {}: the world-state hash "
+                    "is {:016x}, recorded {:016x}",
+                    frame + 1, result.worldHashes.back(),
+                    replay->outcome.worldHashes[result.worldHashes.size() - 1]);
+                break;
+            }
+        }
         const std::string scene = runtime.Scenes().ActiveSceneName();
         if (result.scenes.back() != scene)
             result.scenes.push_back(scene);
@@ -178,17 +225,28 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
                 nextHudSecond = static_cast<int>(now) + 1;
             }
         }
-        autopilot.Tick();
+        watch.AfterFrame();
+        if (!autopilot)
+            continue;
+        autopilot->Tick();
         if (settle > 0)
             --settle;
-        else if (settle < 0 && scene == "Entrance" && autopilot.StagesFinished() >= options.stages)
+        else if (settle < 0 && scene == "Entrance" && watch.StagesFinished() >= options.stages)
             settle = kSettleFrames;
-        if (options.realtime)
+        if (paced)
             std::this_thread::sleep_until(
                 realStart + std::chrono::duration_cast<SteadyClock::duration>(
                                 std::chrono::duration<double>((frame + 1) * frameTime)));
     }
-    Summarise(runtime, autopilot, result);
+    Summarise(runtime, watch, result);
+    if (recording)
+        recording->outcome.frames = frame;
+    if (replay) {
+        if (!result.stopReason.empty())
+            return 1;
+        result.finished = replay->outcome.finished;
+        return 0;
+    }
     if (settle != 0) {
         result.stopReason =
             fmt::format("the session did not end within {} s of game time", options.maxSeconds);
@@ -259,6 +317,25 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
             << " (build them with: mirewind bundle build CONTENT " << bundles.string() << ")\n";
         return 1;
     }
+    const bool recorded = !options.record.empty() || options.replay;
+    if (recorded && options.interactive) {
+        err << "play: --record and replays are of the autopilot's sessions, not of "
+               "--interactive; nothing was played\n";
+        return 1;
+    }
+    const std::string contentDigest =
+        recorded ? BuildIdentity::Content(settings.GetString("content.folder"), bundles) : "";
+    if (recorded && contentDigest.empty()) {
+        err << "play: the content folder " << settings.GetString("content.folder") << " or the "
+            << "bundles in " << bundles.string() << " cannot be read; nothing was played\n";
+        return 1;
+    }
+    if (options.replay && options.replay->content != contentDigest) {
+        err << "play: the replay was recorded with other content or bundles than "
+            << settings.GetString("content.folder") << " and " << bundles.string()
+            << "; nothing was played\n";
+        return 1;
+    }
     fs::path data = options.data;
     if (data.empty() && options.interactive)
         data = engine::Settings::DataHome();
@@ -269,6 +346,12 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         fs::create_directories(data, ec);
     if (data.empty() || !fs::is_directory(data)) {
         err << "play: cannot make the data folder " << data.string() << "\n";
+        return 1;
+    }
+    // Progress or downloads kept from before would play differently from a new game.
+    if (recorded && !fs::is_empty(data, ec)) {
+        err << "play: a recorded session starts from a new game, and " << data.string()
+            << " is not empty; nothing was played\n";
         return 1;
     }
     // Two sessions on one folder would overwrite each other's progress and downloads.
@@ -288,15 +371,30 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
 
     if (options.seed)
         settings.Set("run.seed", *options.seed);
+    if (options.language)
+        settings.Set("device.language", *options.language == "ja" ? "Japanese" : "English");
+    PlayOptions session = options;
+    std::optional<ReplayFile> recording;
+    if (!options.record.empty()) {
+        recording.emplace();
+        recording->build = BuildIdentity::Program();
+        recording->content = contentDigest;
+        recording->settings = settings.Find("")->dump();
+        recording->startStage = options.startStage.value_or(0);
+        recording->stages = options.stages;
+        const auto start = std::chrono::time_point_cast<std::chrono::microseconds>(
+            options.wallClock.value_or(std::chrono::system_clock::now()));
+        recording->clockStartMicros = start.time_since_epoch().count();
+        session.wallClock = start;
+        if (session.hashEvery <= 0)
+            session.hashEvery = kRecordHashEvery;
+    }
     settings.Set("store.path", (data / "prefs.sqlite").string());
     settings.Set("saves.folder", (data / "saves").string());
     settings.Set("cache.folder", (data / "cache").string());
     settings.Set(LoadScenes::kWebServerHostSetting, "127.0.0.1:" + std::to_string(server.Port()));
     settings.Set(LegacyAssetBundleManager::kUrlSetting, server.BaseUrl() + "/Android/audio");
     settings.Set(TitleUI::kUseAssetBundleSetting, true);
-
-    if (options.language)
-        settings.Set("device.language", *options.language == "ja" ? "Japanese" : "English");
     if (options.quiet)
         engine::Log::SetConsoleEnabled(false);
     const auto seed = static_cast<std::uint32_t>(settings.GetInt("run.seed", 1));
@@ -321,6 +419,8 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         }
         if (options.startStage) {
             // On top of the saved game, which the title loads in its first frame.
+            if (session.wallClock)
+                FixWallClock(runtime, *session.wallClock);
             runtime.Step();
             StartAtStage(*options.startStage);
         }
@@ -328,12 +428,31 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         if (options.interactive) {
             status = RunInteractive(runtime, {STDIN_FILENO, ::isatty(STDIN_FILENO) != 0}, out);
         } else {
-            status = Drive(runtime, options, seed, realStart, out, result);
+            status = Drive(runtime, session, seed, realStart, out, result,
+                           recording ? &*recording : nullptr);
             if (status != 0)
                 err << "play: " << result.stopReason << " (scenes: " << Joined(result.scenes)
                     << ")\n";
         }
         TallySaves(runtime, result);
+    }
+    if (recording) {
+        ReplayOutcome& outcome = recording->outcome;
+        outcome.kills = result.kills;
+        outcome.finds = result.finds;
+        outcome.stagesPlayed = static_cast<int>(result.stages.size());
+        outcome.stagesCleared = result.stagesCleared;
+        outcome.finished = result.finished;
+        outcome.hashEvery = session.hashEvery;
+        outcome.worldHashes = result.worldHashes;
+        outcome.finalHash = result.finalHash;
+        std::string problem;
+        if (recording->Save(options.record, &problem)) {
+            out << "play: recorded " << options.record.string() << "\n";
+        } else {
+            err << "play: the replay was not written: " << problem << "\n";
+            status = status == 0 ? 1 : status;
+        }
     }
     if (!result.unkept.empty() || result.failedSaves > 0) {
         err << "play: progress was not kept: "

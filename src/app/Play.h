@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Autopilot.h"
+#include "app/SessionWatch.h"
 #include "platform/engine/Settings.h"
 
 namespace mirewind {
+
+struct ReplayFile;
 
 struct PlayOptions {
     std::optional<int> seed;  // the settings' run.seed when not given
@@ -34,6 +36,13 @@ struct PlayOptions {
     // The wall clock as an input of the frames: given, the game's clock reads this moment at
     // the start and moves with game time, so that two runs of a seed read the same moments.
     std::optional<std::chrono::system_clock::time_point> wallClock;
+    // Given: the session is written to this file as a replay (docs/replays.md) when it ends.
+    // A recorded session starts from a new game and drives each download to its end before
+    // the next frame, realtime or not, so that its frames are a function of its inputs.
+    std::filesystem::path record;
+    // Given: the session plays this replay's frames, with no autopilot, for as many frames as
+    // it was recorded, and stops where its world-state hashes part from the recording's.
+    const ReplayFile* replay = nullptr;
 };
 
 // What a session came to, for the summary and for tests.
@@ -62,6 +71,7 @@ struct PlaySummary {
     int failedSaves = 0;  // saves of the game or of the progress record that failed
     std::string unkept;   // why nothing of the session is kept, when the store cannot be written
     std::vector<std::uint64_t> worldHashes;  // every options.hashEvery frames
+    std::uint64_t finalHash = 0;             // the world-state hash after the last frame
 };
 
 // Serves the built bundles on a loopback port, boots the title the bundle way and plays a
