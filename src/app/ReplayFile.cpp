@@ -294,6 +294,10 @@ bool ReplayFile::Frames::Next(ReplayFrame& frame) {
 }
 
 std::string ReplayFile::Encode() const {
+    return Pack(EncodeBody());
+}
+
+std::string ReplayFile::EncodeBody() const {
     ReplayBytesOut out;
     out.Text(build);
     out.Text(content);
@@ -314,7 +318,10 @@ std::string ReplayFile::Encode() const {
     for (std::uint64_t hash : outcome.worldHashes)
         out.Fixed(hash, 8);
     out.Fixed(outcome.finalHash, 8);
-    const std::string& body = out.Bytes();
+    return std::move(out.Bytes());
+}
+
+std::string ReplayFile::Pack(std::string_view body) {
     uLongf packedSize = compressBound(static_cast<uLong>(body.size()));
     std::string packed(packedSize, '\0');
     compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,

@@ -78,6 +78,9 @@ struct ReplayFile {
     };
 
     std::string Encode() const;
+    // The two halves of Encode: the body before compression, and the file around a body.
+    std::string EncodeBody() const;
+    static std::string Pack(std::string_view body);
     // Nothing, with `error` saying why, when the bytes are not a whole replay of this version.
     static std::optional<ReplayFile> Decode(std::string_view bytes, std::string* error);
 

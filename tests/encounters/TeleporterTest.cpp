@@ -40,7 +40,7 @@ class TeleporterTest : public engine::test::EngineTest {
     glm::vec3 At(const char* path) const { return Object(path).transform().Position(); }
 };
 
-void ExpectAt(const glm::vec3& actual, const glm::vec3& expected) {
+void ExpectTeleporterAt(const glm::vec3& actual, const glm::vec3& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f);
     EXPECT_NEAR(actual.y, expected.y, 1e-4f);
     EXPECT_NEAR(actual.z, expected.z, 1e-4f);
@@ -61,11 +61,11 @@ TEST_F(TeleporterTest, EachCallJumpsForwardAtOnceByTheDistanceInWorldUnits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object);
-        ExpectAt(At(c.object), c.from);
+        ExpectTeleporterAt(At(c.object), c.from);
         ASSERT_TRUE(Object(c.object).SendMessage("DoTeleport"));
-        ExpectAt(At(c.object), c.to);
+        ExpectTeleporterAt(At(c.object), c.to);
         rt.Run(3);
-        ExpectAt(At(c.object), c.to);
+        ExpectTeleporterAt(At(c.object), c.to);
     }
 }
 
@@ -73,7 +73,7 @@ TEST_F(TeleporterTest, TwoCallsInOneFrameMakeTwoJumpsAndLeaveNoRoutineBehind) {
     auto* teleporter = Object("Ahead").GetComponent<Teleporter>();
     teleporter->DoTeleport();
     teleporter->DoTeleport();
-    ExpectAt(At("Ahead"), {1, 2, 13});
+    ExpectTeleporterAt(At("Ahead"), {1, 2, 13});
     EXPECT_EQ(rt.Routines().Count(teleporter), 2u);
     rt.Step();
     EXPECT_EQ(rt.Routines().Count(teleporter), 0u);
@@ -82,7 +82,7 @@ TEST_F(TeleporterTest, TwoCallsInOneFrameMakeTwoJumpsAndLeaveNoRoutineBehind) {
 TEST_F(TeleporterTest, ASwitchedOffTeleporterStaysPut) {
     Object("Asleep").GetComponent<Teleporter>()->DoTeleport();
     rt.Step();
-    ExpectAt(At("Asleep"), {0, 0, 0});
+    ExpectTeleporterAt(At("Asleep"), {0, 0, 0});
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "routine Teleport not started"));
 }
 
