@@ -198,6 +198,8 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
         runtime.Step();
         if (recording && !input.Applied().Empty())
             recording->AddFrame(frame, input.Applied());
+        if (options.afterFrame)
+            options.afterFrame(runtime);
         if (options.hashEvery > 0 && (frame + 1) % options.hashEvery == 0) {
             result.worldHashes.push_back(WorldStateHash::Of(runtime));
             if (replay && result.worldHashes.back() !=

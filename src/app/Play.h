@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -10,6 +11,10 @@
 
 #include "app/SessionWatch.h"
 #include "platform/engine/Settings.h"
+
+namespace mirewind::engine {
+class Runtime;
+}
 
 namespace mirewind {
 
@@ -43,6 +48,9 @@ struct PlayOptions {
     // Given: the session plays this replay's frames, with no autopilot, for as many frames as
     // it was recorded, and stops where its world-state hashes part from the recording's.
     const ReplayFile* replay = nullptr;
+    // Called after each frame of the headless session, before the autopilot's thumbs move: a
+    // viewer or a recorder reads the finished frame here (engine::View).
+    std::function<void(engine::Runtime&)> afterFrame;
 };
 
 // What a session came to, for the summary and for tests.

@@ -9,6 +9,8 @@
 namespace mirewind {
 
 MW_REGISTER(ShootingEvent) {
+    // The heads-up value a view shows.
+    type.Shows("hud", "none").State("kills", &ShootingEvent::killed);
     type.Field("spawnEnemyMax", &ShootingEvent::spawnEnemyMax)
         .Field("killed", &ShootingEvent::killed)
         .Field("spawnManager", &ShootingEvent::spawnManager)

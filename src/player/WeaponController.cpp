@@ -23,7 +23,8 @@ MW_REGISTER(WeaponController) {
     // What a view shows of it and may read.
     type.Shows("gun", "point")
         .State("reloading", &WeaponController::Reloading)
-        .State("bullets", &WeaponController::bulletsRemaining);
+        .State("bullets", &WeaponController::bulletsRemaining)
+        .State("shots", &WeaponController::ShotsFired);
     type.Field("firstMode", &WeaponController::firstMode)
         .Field("aimMode", &WeaponController::aimMode)
         .Field("mainCamera", &WeaponController::mainCamera)
@@ -272,6 +273,7 @@ void WeaponController::FireShotgun() {
         if (nextFireTime < now) {
             for (int i = 0; i < pelletsPerShot; ++i)
                 FireOnePellet();
+            ++shotsFired;
             --bulletsRemaining;
             nextFireTime = now + fireRate;
         }
@@ -293,6 +295,7 @@ void WeaponController::FireOneBullet() {
         return;
     }
     CastShot(true);
+    ++shotsFired;
     if (auto* source = aSource.Get(); source && soundFire)
         source->PlayOneShot(soundFire);
     PlayAnimationName(fireAnim, fireAnimSpeed);

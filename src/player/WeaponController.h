@@ -109,6 +109,8 @@ class WeaponController : public engine::Component {
     bool Aiming() const { return aiming; }
     bool InScope() const { return inScope; }
     bool Reloading() const { return reloading; }
+    // Shots fired since the gun came into the world (a shotgun's pellets are one shot).
+    int ShotsFired() const { return shotsFired; }
     bool Selected() const { return selected; }
     bool CanSwitchMode() const { return canSwicthMode; }
     bool Drawing() const { return draw; }
@@ -155,6 +157,7 @@ class WeaponController : public engine::Component {
     double scopeTime = 0.0;
     float camFOV = 60.0f;
     bool reloading = false;
+    int shotsFired = 0;
     bool selected = false;
     bool canSwicthMode = false;
     bool draw = false;

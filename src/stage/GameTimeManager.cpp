@@ -20,6 +20,10 @@ constexpr float kTrailingEase = 0.05f;
 }  // namespace
 
 MW_REGISTER(GameTimeManager) {
+    // The heads-up values a view shows.
+    type.Shows("hud", "none")
+        .State("timeLeft", &GameTimeManager::LeftTotalGameTimeSec)
+        .State("timeBudget", &GameTimeManager::BudgetSeconds);
     type.Field("leftTimeText", &GameTimeManager::leftTimeText)
         .Field("leftEnergyText", &GameTimeManager::leftEnergyText)
         .Field("PENALTY_MINUTE", &GameTimeManager::PENALTY_MINUTE)

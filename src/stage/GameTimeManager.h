@@ -37,6 +37,7 @@ class GameTimeManager : public engine::Component {
     // Set once a penalty leaves no time; what follows is the scene's business.
     bool IsDead() const { return dead; }
     float LeftTotalGameTimeSec() const { return leftTotalGameTimeSec; }
+    float BudgetSeconds() const { return kBudgetSeconds; }
     float PrevLeftTimeSec() const { return prevLeftTimeSec; }
 
   protected:

@@ -14,6 +14,7 @@
 #include "platform/framework/Player.h"
 #include "platform/framework/SceneChanger.h"
 #include "platform/framework/Services.h"
+#include "platform/framework/Variables.h"
 #include "rewards/AdsUtil.h"
 
 namespace mirewind {
@@ -56,6 +57,11 @@ void SetShown(const engine::Ref<engine::Image>& image, bool shown) {
 }  // namespace
 
 MW_REGISTER(GameTimeUI) {
+    // The heads-up values a view shows.
+    type.Shows("hud", "none")
+        .State("lives", &GameTimeUI::Life)
+        .State("extraLives", &GameTimeUI::ExtraLife)
+        .State("spareAmmo", &GameTimeUI::SpareAmmo);
     type.Field("timeText", &GameTimeUI::timeText)
         .Field("exText", &GameTimeUI::exText)
         .Field("ShootingResult", &GameTimeUI::ShootingResult)
@@ -315,6 +321,15 @@ void GameTimeUI::SetCanDecreaseClock(bool value) {
 
 void GameTimeUI::PutExLife() {
     ACUtil::SetLocalInt(ACUtil::ENTRANCE_VAR_EX_LIFE_COUNT, extraLife);
+}
+
+int GameTimeUI::SpareAmmo() const {
+    framework::GameVariable* ammo =
+        framework::Variables::Get().FindGlobal(ACUtil::GVAR_INVENTORY_AMMO);
+    if (!ammo || ammo->type != framework::VariableType::Integer)
+        return 0;
+    ammo->Refresh();
+    return ammo->GetInteger();
 }
 
 }  // namespace mirewind

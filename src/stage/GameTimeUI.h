@@ -83,6 +83,9 @@ class GameTimeUI : public engine::Component {
     int Life() const { return life; }
     int ExtraLife() const { return extraLife; }
     int Killed() const { return killed; }
+    // The spare bullets (global GVAR_INVENTORY_AMMO), read without a warning where the
+    // variable is not declared.
+    int SpareAmmo() const;
     bool IsGameOver() const { return isGameOver; }
 
   protected:

@@ -19,6 +19,7 @@ ObjectId IdTable::Take(GameObject* object, Component* component) {
     slot.object = object;
     slot.component = component;
     ++live_;
+    ++revision_;
     return {index, slot.generation};
 }
 
@@ -30,6 +31,7 @@ void IdTable::Remove(ObjectId id) {
     slot.object = nullptr;
     slot.component = nullptr;
     --live_;
+    ++revision_;
     // A slot whose generation would wrap is retired, so that no later id equals an earlier one.
     if (slot.generation != std::numeric_limits<std::uint32_t>::max())
         free_.push_back(id.index);

@@ -36,6 +36,9 @@ class IdTable {
     }
     // How many ids name something now.
     size_t LiveCount() const { return live_; }
+    // Rises with every id given or taken back: while it stands, the same things are in the
+    // table.
+    std::uint64_t Revision() const { return revision_; }
 
   private:
     struct Slot {
@@ -56,6 +59,7 @@ class IdTable {
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
     size_t live_ = 0;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace mirewind::engine

@@ -16,14 +16,6 @@ void BaseFirst(const TypeInfo* type, Visit& visit) {
     visit(*type);
 }
 
-bool Declares(const TypeInfo& type) {
-    if (type.Show())
-        return true;
-    for (const TypeInfo* t = &type; t; t = t->Base())
-        if (!t->States().empty())
-            return true;
-    return false;
-}
 }  // namespace
 
 void StateBuffer::Capture(const World& world) {
@@ -31,7 +23,7 @@ void StateBuffer::Capture(const World& world) {
     values_.clear();
     world.ForEachComponentById([&](const Component& c) {
         const TypeInfo& type = c.Type();
-        if (!Declares(type))
+        if (!type.InView())
             return;
         Entry entry;
         entry.component = c.Id();

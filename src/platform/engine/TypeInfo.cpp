@@ -28,6 +28,15 @@ const ShowInfo* TypeInfo::Show() const {
     return nullptr;
 }
 
+bool TypeInfo::InView() const {
+    if (Show())
+        return true;
+    for (const TypeInfo* t = this; t; t = t->base_)
+        if (!t->states_.empty())
+            return true;
+    return false;
+}
+
 const RoutineInfo* TypeInfo::FindRoutine(std::string_view name) const {
     auto it = routines_.find(name);
     return it == routines_.end() ? nullptr : &it->second;

@@ -97,6 +97,8 @@ class TypeInfo {
     const std::vector<StateInfo>& States() const { return states_; }
     // How the type shows, or its nearest base's; nullptr for a type that does not show.
     const ShowInfo* Show() const;
+    // Whether a view holds components of this type: it shows, or it or a base declares state.
+    bool InView() const;
 
     // Components: whether the type overrides the each-frame, fixed-step and interface hooks.
     bool HasFrameHook() const { return frameHook_; }

@@ -89,6 +89,8 @@ class World {
     // never given again while this world lives).
     GameObject* ObjectById(ObjectId id) const { return ids_.Object(id); }
     Component* ComponentById(ObjectId id) const { return ids_.ComponentOf(id); }
+    // Rises whenever an object or a component enters or leaves the world.
+    std::uint64_t IdRevision() const { return ids_.Revision(); }
     // Every live component in the world, in id order, gathering nothing.
     template <typename Visit>
     void ForEachComponentById(Visit&& visit) const {

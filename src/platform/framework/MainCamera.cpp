@@ -12,6 +12,8 @@
 namespace mirewind::framework {
 
 MW_REGISTER(MainCamera) {
+    // What a view shows of it: where the player looks from.
+    type.Shows("camera", "point");
     type.Field("firstCamera", &MainCamera::firstCamera);
 }
 

@@ -4,19 +4,27 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
+#include "platform/framework/GameCameraThirdPerson.h"
+#include "platform/framework/MainCamera.h"
 #include "platform/framework/Services.h"
 
 namespace mirewind::framework {
 
 MW_REGISTER(Player) {
     // What a view shows of it and may read.
-    type.Shows("player", "capsule");
+    type.Shows("player", "capsule").State("thirdPerson", &Player::ThirdPerson);
     type.Field("walkSpeedScale", &Player::walkSpeedScale)
         .Field("runSpeedScale", &Player::runSpeedScale);
 }
 
 glm::vec3 Player::Position() const {
     return transform().Position();
+}
+
+bool Player::ThirdPerson() const {
+    const MainCamera* camera = MainCamera::Get();
+    const GameCamera* attached = camera ? camera->AttachedCamera() : nullptr;
+    return attached && attached->Type().IsA(GameCameraThirdPerson::StaticType());
 }
 
 void Player::SetPosition(const glm::vec3& position) {

@@ -17,6 +17,9 @@ class Player : public engine::Component {
     float runSpeedScale = 1.0f;
 
     glm::vec3 Position() const;
+    // Whether the main camera follows the player from behind (a third-person camera) rather
+    // than looking through its eyes.
+    bool ThirdPerson() const;
     void SetPosition(const glm::vec3& position);
 
   protected:

@@ -7,6 +7,10 @@
 namespace mirewind::touch {
 
 MW_REGISTER(TouchButton) {
+    // What a view shows of it and may read.
+    type.Shows("touch", "circle")
+        .State("visible", &TouchButton::IsVisible)
+        .State("held", &TouchButton::IsHeld);
     type.Field("buttonName", &TouchButton::buttonName)
         .Field("visible", &TouchButton::visible)
         .Operation("Press", &TouchButton::Press)

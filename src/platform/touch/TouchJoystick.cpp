@@ -11,6 +11,11 @@
 namespace mirewind::touch {
 
 MW_REGISTER(TouchJoystick) {
+    // What a view shows of it and may read.
+    type.Shows("stick", "circle")
+        .State("visible", &TouchJoystick::IsVisible)
+        .State("x", &TouchJoystick::ValueX)
+        .State("y", &TouchJoystick::ValueY);
     type.Field("horizontalAxis", &TouchJoystick::horizontalAxis)
         .Field("verticalAxis", &TouchJoystick::verticalAxis)
         .Field("visible", &TouchJoystick::visible)

@@ -34,6 +34,8 @@ class TouchJoystick : public engine::Component {
     // This frame's value of the named axis; 0 for an axis the stick does not carry.
     float Axis(std::string_view axis) const;
     glm::vec2 Value() const { return value_; }
+    float ValueX() const { return value_.x; }
+    float ValueY() const { return value_.y; }
 
   protected:
     void OnCreated() override;

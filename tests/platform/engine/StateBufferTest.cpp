@@ -101,7 +101,8 @@ TEST_F(StateBufferTest, TheGamesVisibleTypesDeclareHowTheyShowAndTheirState) {
         std::vector<std::string> states;
     };
     const Case cases[] = {
-        {"Player", "player", {}},
+        {"Player", "player", {"thirdPerson"}},
+        {"MainCamera", "camera", {}},
         {"RunAbility", nullptr, {"stamina"}},
         {"EnemyHealth", "zombie", {"dead", "health"}},
         {"Blinker", "apparition", {"visible"}},
@@ -112,7 +113,13 @@ TEST_F(StateBufferTest, TheGamesVisibleTypesDeclareHowTheyShowAndTheirState) {
         {"LockerDoor", "locker", {}},
         {"Hotspot", "hotspot", {"radius"}},
         {"TriggerZone", "zone", {"runs", "once"}},
-        {"WeaponController", "gun", {"reloading", "bullets"}},
+        {"WeaponController", "gun", {"reloading", "bullets", "shots"}},
+        {"BulletMark", "mark", {}},
+        {"TouchJoystick", "stick", {"visible", "x", "y"}},
+        {"TouchButton", "touch", {"visible", "held"}},
+        {"GameTimeUI", "hud", {"lives", "extraLives", "spareAmmo"}},
+        {"GameTimeManager", "hud", {"timeLeft", "timeBudget"}},
+        {"ShootingEvent", "hud", {"kills"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

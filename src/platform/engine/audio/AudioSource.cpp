@@ -7,6 +7,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/audio/SoundLog.h"
 
 namespace mirewind::engine {
 
@@ -20,6 +21,13 @@ struct PointPlayLog {
 std::vector<AudioPlay>* PointLog() {
     Runtime* runtime = Runtime::CurrentOrNull();
     return runtime ? &runtime->Service<PointPlayLog>().plays : nullptr;
+}
+
+// Into the run's sound log, which viewers read; a source outside any run has none.
+void RecordStart(const Component& source, std::string_view clip, ObjectId id, const glm::vec3& at) {
+    Runtime* runtime = source.HasRuntime() ? &source.runtime() : Runtime::CurrentOrNull();
+    if (runtime)
+        runtime->Service<SoundLog>().Record(clip, id, at);
 }
 
 void Record(std::vector<AudioPlay>& log, AudioPlay play) {
@@ -55,8 +63,11 @@ void AudioSource::Play() {
     paused_ = false;
     time_ = 0.0f;
     playing_ = clip != nullptr;
-    if (clip)
-        Record(plays_, {clip->name, false, false, volume, transform().Position()});
+    if (clip) {
+        const glm::vec3 at = transform().Position();
+        Record(plays_, {clip->name, false, false, volume, at});
+        RecordStart(*this, clip->name, Id(), at);
+    }
 }
 
 void AudioSource::Stop() {
@@ -83,7 +94,9 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     if (!CanPlay("play a one-shot"))
         return;
     oneShots_.push_back(oneShot->length);
-    Record(plays_, {oneShot->name, true, false, volumeScale, transform().Position()});
+    const glm::vec3 at = transform().Position();
+    Record(plays_, {oneShot->name, true, false, volumeScale, at});
+    RecordStart(*this, oneShot->name, Id(), at);
 }
 
 void AudioSource::Advance(float dt) {
@@ -114,6 +127,7 @@ void AudioSource::PlayClipAtPoint(const std::shared_ptr<AudioClip>& pointClip,
         return;
     }
     Record(*log, {pointClip->name, true, true, volume, position});
+    Runtime::Current().Service<SoundLog>().Record(pointClip->name, ObjectId{}, position);
 }
 
 const std::vector<AudioPlay>& AudioSource::PointPlays() {

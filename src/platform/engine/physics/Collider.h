@@ -36,6 +36,11 @@ class Collider : public Component {
     bool InWorld() const;
     // The middle of the shape in the world, as of the last physics update.
     glm::vec3 WorldCenter() const;
+    // The shape's axis-aligned box in the world as the physics world last placed it, and a
+    // count that rises each time it is placed, so a viewer can tell the box has not moved.
+    const glm::vec3& BoundsLow() const { return boundsLow_; }
+    const glm::vec3& BoundsHigh() const { return boundsHigh_; }
+    std::uint64_t BoundsRevision() const { return boundsRevision_; }
 
   protected:
     // The field values a shape is built from (the object's scale aside); when they change,
@@ -85,6 +90,7 @@ class Collider : public Component {
     // The shape's box in the world at its last update, as Bullet's tests of it ask for it.
     glm::vec3 boundsLow_{0.0f};
     glm::vec3 boundsHigh_{0.0f};
+    std::uint64_t boundsRevision_ = 0;
     std::uint64_t syncedStamp_ = 0;
     std::uint64_t serial_ = 0;
     size_t slot_ = 0;

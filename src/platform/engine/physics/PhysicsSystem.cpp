@@ -280,6 +280,7 @@ void PhysicsSystem::Sync(Collider& c, std::uint64_t stamp, const Collider::Shape
     c.shape_->getAabb(pose, low, high);
     c.boundsLow_ = FromBullet(low);
     c.boundsHigh_ = FromBullet(high);
+    ++c.boundsRevision_;
     if (c.inBullet_) {
         // As Bullet's updateSingleAabb has it, from the box just worked out: widened by the
         // contact threshold. It sends a huge box that is not static its own way.

@@ -1,0 +1,696 @@
+#include "platform/engine/view/View.h"
+
+#include <glm/mat4x4.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "platform/engine/Runtime.h"
+#include "platform/engine/audio/SoundLog.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Sprite.h"
+#include "platform/engine/ui/Text.h"
+
+namespace mirewind::engine {
+
+namespace {
+
+// Groups of a record's fields: a delta sends a group whole when any value in it changed.
+constexpr std::uint32_t kViewOn = 1u << 0;
+constexpr std::uint32_t kViewPose = 1u << 1;   // things: p; colliders: lo, hi
+constexpr std::uint32_t kViewYaw = 1u << 2;    // things: yaw; texts, images: color
+constexpr std::uint32_t kViewRect = 1u << 3;   // interface rectangles
+constexpr std::uint32_t kViewState = 1u << 4;  // things: st; colliders: trigger, layer;
+                                               // canvases: order, world; texts: size;
+                                               // images: fill; buttons: can
+constexpr std::uint32_t kViewText = 1u << 5;   // texts: text; images: sprite
+constexpr std::uint32_t kViewNew = 1u << 31;   // the fields sent once: obj, name, kind, ...
+constexpr std::uint32_t kViewAll = ~0u;
+
+// Not a number: written as null.
+constexpr std::int64_t kViewNaN = std::numeric_limits<std::int64_t>::min();
+
+std::int64_t ViewQuantise(float value, float scale) {
+    if (std::isnan(value))
+        return kViewNaN;
+    const double scaled = std::clamp(static_cast<double>(value) * scale, -1e15, 1e15);
+    return static_cast<std::int64_t>(std::floor(scaled + 0.5));
+}
+
+std::int64_t ViewStateValue(const StateInfo& state, const Reflected& object) {
+    const float value = state.read(object);
+    switch (state.kind) {
+        case StateKind::Bool:
+            return value != 0.0f ? 1 : 0;
+        case StateKind::Int:
+            return ViewQuantise(value, 1.0f);
+        case StateKind::Float:
+            break;
+    }
+    return ViewQuantise(value, 1000.0f);
+}
+
+int ViewStateDecimals(const StateInfo& state) {
+    return state.kind == StateKind::Float ? 3 : 0;
+}
+
+std::uint32_t ViewColour(const Color& c) {
+    auto channel = [](float v) {
+        return static_cast<std::uint32_t>(
+            std::isnan(v) ? 0 : std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return channel(c.r) << 24 | channel(c.g) << 16 | channel(c.b) << 8 | channel(c.a);
+}
+
+void ViewStatesBaseFirst(const TypeInfo* type, std::vector<const StateInfo*>& out) {
+    if (!type)
+        return;
+    ViewStatesBaseFirst(type->Base(), out);
+    for (const StateInfo& state : type->States())
+        out.push_back(&state);
+}
+
+constexpr const char* kViewSectionNames[] = {"things", "hud",    "colliders", "canvases",
+                                             "texts",  "images", "buttons"};
+
+}  // namespace
+
+View::View(Runtime& runtime) : runtime_(runtime) {
+    soundsSeen_ = runtime_.Service<SoundLog>().Last();
+}
+
+View::~View() = default;
+
+std::string_view View::Frame() {
+    Runtime::Scope scope(runtime_);
+    Read();
+    Write(frameOut_, !sent_, true);
+    sent_ = true;
+    ClearPending();
+    return frameOut_.Text();
+}
+
+std::string_view View::Full() {
+    Runtime::Scope scope(runtime_);
+    Read();
+    Write(fullOut_, true, false);
+    return fullOut_.Text();
+}
+
+void View::ClearPending() {
+    for (Item& item : items_)
+        item.changed = 0;
+    std::fill(std::begin(changedIn_), std::end(changedIn_), 0);
+    gone_.clear();
+    hudGone_.clear();
+    scenesChanged_ = false;
+    screenChanged_ = false;
+}
+
+void View::Rebuild() {
+    World& world = runtime_.GetWorld();
+    items_.swap(spare_);
+    values_.swap(spareValues_);
+    stateRefs_.swap(spareStateRefs_);
+    items_.clear();
+    values_.clear();
+    stateRefs_.clear();
+    nodes_.clear();
+
+    // The interface elements' rectangles, each knowing its parent's.
+    std::unordered_map<const GameObject*, int> nodeOf;
+    world.ForEachComponentById([&](const Component& c) {
+        if (!c.Type().IsA(RectTransform::StaticType()))
+            return;
+        Node node;
+        node.rect = static_cast<const RectTransform*>(&c);
+        const Canvas* canvas = c.gameObject().GetComponent<Canvas>();
+        node.coversScreen = canvas && canvas->CoversScreen();
+        nodeOf.emplace(&c.gameObject(), static_cast<int>(nodes_.size()));
+        nodes_.push_back(node);
+    });
+    for (Node& node : nodes_)
+        if (const GameObject* parent = node.rect->gameObject().Parent()) {
+            auto it = nodeOf.find(parent);
+            node.parent = it == nodeOf.end() ? -1 : it->second;
+        }
+
+    auto nodeFor = [&](const Component& c) {
+        auto it = nodeOf.find(&c.gameObject());
+        return it == nodeOf.end() ? -1 : it->second;
+    };
+    auto canvasFor = [](const Component& c) {
+        const auto* canvas =
+            static_cast<const Canvas*>(c.gameObject().GetComponentInParent(Canvas::StaticType()));
+        return canvas ? canvas->Id() : ObjectId{};
+    };
+
+    world.ForEachComponentById([&](const Component& c) {
+        const TypeInfo& type = c.Type();
+        Item item;
+        std::uint32_t count = 0;
+        if (type.InView()) {
+            item.show = type.Show();
+            item.type = &type;
+            item.section = item.show && item.show->kind == "hud" ? Section::Hud : Section::Thing;
+            item.states = static_cast<std::uint32_t>(stateRefs_.size());
+            ViewStatesBaseFirst(&type, stateRefs_);
+            item.stateCount = static_cast<std::uint32_t>(stateRefs_.size()) - item.states;
+            if (item.section == Section::Thing) {
+                item.node = nodeFor(c);
+                if (item.node >= 0)
+                    item.canvas = canvasFor(c);
+                count = 5 + (item.node >= 0 ? 4 : 0) + item.stateCount;
+            } else {
+                count = 1 + item.stateCount;
+            }
+        } else if (type.IsA(Collider::StaticType())) {
+            item.section = Section::Collider;
+            count = 9;
+        } else if (type.IsA(Canvas::StaticType())) {
+            item.section = Section::Canvas;
+            count = 3;
+        } else if (type.IsA(Text::StaticType())) {
+            item.section = Section::Text;
+            count = 7;
+        } else if (type.IsA(Image::StaticType())) {
+            item.section = Section::Image;
+            count = 7;
+        } else if (type.IsA(Button::StaticType())) {
+            item.section = Section::Button;
+            count = 6;
+        } else {
+            return;
+        }
+        item.id = c.Id();
+        item.object = c.gameObject().Id();
+        item.component = &c;
+        item.type = &type;
+        if (item.section == Section::Text || item.section == Section::Image ||
+            item.section == Section::Button) {
+            item.node = nodeFor(c);
+            item.canvas = canvasFor(c);
+        }
+        item.first = static_cast<std::uint32_t>(values_.size());
+        item.count = count;
+        values_.resize(values_.size() + count, 0);
+        item.changed = kViewAll;
+        items_.push_back(std::move(item));
+    });
+
+    // What was in the view before keeps its last values and its changes not yet sent; what is
+    // no longer there is gone. Both lists are in id order.
+    size_t old = 0;
+    auto leave = [&](const Item& was) {
+        gone_.push_back(was.id);
+        if (was.section == Section::Hud)
+            for (std::uint32_t i = 0; i < was.stateCount; ++i)
+                hudGone_.push_back(&spareStateRefs_[was.states + i]->name);
+    };
+    for (Item& item : items_) {
+        while (old < spare_.size() &&
+               (spare_[old].id.index < item.id.index ||
+                (spare_[old].id.index == item.id.index && spare_[old].id != item.id)))
+            leave(spare_[old++]);
+        if (old < spare_.size() && spare_[old].id == item.id) {
+            Item& was = spare_[old++];
+            if (was.count == item.count && was.section == item.section) {
+                std::copy_n(spareValues_.begin() + was.first, was.count,
+                            values_.begin() + item.first);
+                item.changed = was.changed;
+                item.text.swap(was.text);
+                item.sprite = was.sprite;
+                item.stamp = was.stamp;
+            }
+        }
+    }
+    for (; old < spare_.size(); ++old)
+        leave(spare_[old]);
+    std::fill(std::begin(changedIn_), std::end(changedIn_), 0);
+    for (const Item& item : items_)
+        if (item.changed)
+            ++changedIn_[static_cast<int>(item.section)];
+}
+
+void View::Read() {
+    World& world = runtime_.GetWorld();
+    if (world.IdRevision() != revision_) {
+        Rebuild();
+        revision_ = world.IdRevision();
+    }
+    ++reads_;
+    const glm::vec2 screen = RectTransform::ScreenSize();
+    const std::int64_t w = std::lround(screen.x), h = std::lround(screen.y);
+    if (w != screen_[0] || h != screen_[1]) {
+        screen_[0] = w;
+        screen_[1] = h;
+        screenChanged_ = true;
+    }
+    screenSize_[0] = screen.x;
+    screenSize_[1] = screen.y;
+    for (Item& item : items_) {
+        const bool pending = item.changed != 0;
+        ReadItem(item);
+        if (!pending && item.changed)
+            ++changedIn_[static_cast<int>(item.section)];
+    }
+    if (ReadScenes())
+        scenesChanged_ = true;
+    frame_ = runtime_.GetTime().FrameCount();
+    time_ = runtime_.GetTime().GameTime();
+}
+
+bool View::ReadScenes() {
+    const auto& open = runtime_.GetWorld().Scenes();
+    bool same = open.size() == scenes_.size();
+    for (size_t i = 0; same && i < open.size(); ++i)
+        same = open[i]->Name() == scenes_[i];
+    if (same)
+        return false;
+    scenes_.resize(open.size());
+    for (size_t i = 0; i < open.size(); ++i)
+        scenes_[i] = open[i]->Name();
+    return true;
+}
+
+void View::Set(Item& item, std::uint32_t at, std::int64_t value, std::uint32_t group) {
+    std::int64_t& held = values_[item.first + at];
+    if (held != value) {
+        held = value;
+        item.changed |= group;
+    }
+}
+
+const View::Node& View::NodeRect(int index) {
+    Node& node = nodes_[static_cast<size_t>(index)];
+    if (node.readAt == reads_)
+        return node;
+    node.readAt = reads_;
+    float px = 0, py = 0, pw = screenSize_[0], ph = screenSize_[1];
+    if (node.coversScreen) {
+        node.x = 0;
+        node.y = 0;
+        node.w = pw;
+        node.h = ph;
+        return node;
+    }
+    if (node.parent >= 0) {
+        const Node& parent = NodeRect(node.parent);
+        px = parent.x;
+        py = parent.y;
+        pw = parent.w;
+        ph = parent.h;
+    }
+    const RectTransform& r = *node.rect;
+    const glm::vec2 span = r.anchorMax - r.anchorMin;
+    node.w = pw * span.x + r.sizeDelta.x;
+    node.h = ph * span.y + r.sizeDelta.y;
+    // The pivot sits at its share of the anchors' span, moved by the anchored position.
+    const float pivotX = px + pw * (r.anchorMin.x + span.x * r.pivot.x) + r.anchoredPosition.x;
+    const float pivotY = py + ph * (r.anchorMin.y + span.y * r.pivot.y) + r.anchoredPosition.y;
+    node.x = pivotX - node.w * r.pivot.x;
+    node.y = pivotY - node.h * r.pivot.y;
+    return node;
+}
+
+void View::ReadRect(Item& item, std::uint32_t at, std::uint32_t group) {
+    if (item.node < 0)
+        return;
+    const Node& node = NodeRect(item.node);
+    Set(item, at, ViewQuantise(node.x, 1.0f), group);
+    Set(item, at + 1, ViewQuantise(node.y, 1.0f), group);
+    Set(item, at + 2, ViewQuantise(node.w, 1.0f), group);
+    Set(item, at + 3, ViewQuantise(node.h, 1.0f), group);
+}
+
+void View::ReadStates(Item& item, std::uint32_t at) {
+    for (std::uint32_t i = 0; i < item.stateCount; ++i)
+        Set(item, at + i, ViewStateValue(*stateRefs_[item.states + i], *item.component),
+            kViewState);
+}
+
+void View::ReadItem(Item& item) {
+    const Component& c = *item.component;
+    if (item.section != Section::Collider)
+        Set(item, 0, c.IsActiveAndEnabled() ? 1 : 0, kViewOn);
+    switch (item.section) {
+        case Section::Thing: {
+            const glm::mat4 m = c.transform().LocalToWorld();
+            Set(item, 1, ViewQuantise(m[3].x, 100.0f), kViewPose);
+            Set(item, 2, ViewQuantise(m[3].y, 100.0f), kViewPose);
+            Set(item, 3, ViewQuantise(m[3].z, 100.0f), kViewPose);
+            const float fx = m[2].x, fz = m[2].z;
+            std::int64_t yaw = 0;
+            if (fx * fx + fz * fz > 1e-12f) {
+                yaw = std::lround(std::atan2(fx, fz) * 57.29577951308232);
+                yaw = ((yaw % 360) + 360) % 360;
+            }
+            Set(item, 4, yaw, kViewYaw);
+            std::uint32_t at = 5;
+            if (item.node >= 0) {
+                ReadRect(item, at, kViewRect);
+                at += 4;
+            }
+            ReadStates(item, at);
+            break;
+        }
+        case Section::Hud:
+            ReadStates(item, 1);
+            break;
+        case Section::Collider: {
+            const auto& collider = static_cast<const Collider&>(c);
+            Set(item, 0, collider.InWorld() ? 1 : 0, kViewOn);
+            if (collider.BoundsRevision() != item.stamp || item.changed == kViewAll) {
+                item.stamp = collider.BoundsRevision();
+                const glm::vec3& lo = collider.BoundsLow();
+                const glm::vec3& hi = collider.BoundsHigh();
+                for (int i = 0; i < 3; ++i) {
+                    Set(item, 1 + i, ViewQuantise(lo[i], 100.0f), kViewPose);
+                    Set(item, 4 + i, ViewQuantise(hi[i], 100.0f), kViewPose);
+                }
+            }
+            Set(item, 7, collider.isTrigger ? 1 : 0, kViewState);
+            Set(item, 8, c.gameObject().Layer(), kViewState);
+            break;
+        }
+        case Section::Canvas: {
+            const auto& canvas = static_cast<const Canvas&>(c);
+            Set(item, 1, canvas.sortingOrder, kViewState);
+            Set(item, 2, canvas.CoversScreen() ? 0 : 1, kViewState);
+            break;
+        }
+        case Section::Text: {
+            const auto& text = static_cast<const Text&>(c);
+            Set(item, 1, ViewColour(text.color), kViewYaw);
+            Set(item, 2, text.fontSize, kViewState);
+            ReadRect(item, 3, kViewRect);
+            if (item.text != text.text) {
+                item.text.assign(text.text);
+                item.changed |= kViewText;
+            }
+            break;
+        }
+        case Section::Image: {
+            const auto& image = static_cast<const Image&>(c);
+            Set(item, 1, ViewColour(image.color), kViewYaw);
+            Set(item, 2, ViewQuantise(image.fillAmount, 1000.0f), kViewState);
+            ReadRect(item, 3, kViewRect);
+            if (image.sprite.get() != item.sprite || item.changed == kViewAll) {
+                item.sprite = image.sprite.get();
+                item.text.assign(image.sprite ? std::string_view(image.sprite->name) : "");
+                item.changed |= kViewText;
+            }
+            break;
+        }
+        case Section::Button: {
+            const auto& button = static_cast<const Button&>(c);
+            Set(item, 1, button.interactable ? 1 : 0, kViewState);
+            ReadRect(item, 2, kViewRect);
+            break;
+        }
+    }
+}
+
+void View::Write(ViewWriter& out, bool full, bool sounds) {
+    out.Clear();
+    out.BeginObject();
+    if (full) {
+        out.Key("v");
+        out.Int(1);
+        out.Key("full");
+        out.Int(1);
+    }
+    out.Key("frame");
+    out.Int(frame_);
+    out.Key("time");
+    out.Fixed(static_cast<std::int64_t>(std::floor(time_ * 1000.0 + 0.5)), 3);
+    if (full || scenesChanged_) {
+        out.Key("scenes");
+        out.BeginArray();
+        for (const std::string& name : scenes_)
+            out.String(name);
+        out.EndArray();
+    }
+    if (full || screenChanged_) {
+        out.Key("screen");
+        out.BeginArray();
+        out.Int(screen_[0]);
+        out.Int(screen_[1]);
+        out.EndArray();
+    }
+    for (int s = 0; s < kSections; ++s)
+        if (static_cast<Section>(s) != Section::Hud)
+            WriteSection(out, static_cast<Section>(s), full);
+    WriteHud(out, full);
+    if (!full && !gone_.empty()) {
+        out.Key("gone");
+        out.BeginArray();
+        for (ObjectId id : gone_)
+            out.Id(id);
+        out.EndArray();
+    }
+    if (sounds)
+        WriteSounds(out);
+    out.EndObject();
+}
+
+void View::WriteSection(ViewWriter& out, Section section, bool full) {
+    const int s = static_cast<int>(section);
+    if (!full && changedIn_[s] == 0)
+        return;
+    out.Key(kViewSectionNames[s]);
+    out.BeginObject();
+    for (const Item& item : items_) {
+        if (item.section != section || (!full && !item.changed))
+            continue;
+        out.Key(item.id);
+        WriteItem(out, item, full ? kViewAll : item.changed);
+    }
+    out.EndObject();
+}
+
+void View::WriteVector(ViewWriter& out, const Item& item, std::uint32_t at, int count,
+                       int decimals) {
+    out.BeginArray();
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t v = values_[item.first + at + static_cast<std::uint32_t>(i)];
+        if (v == kViewNaN)
+            out.Null();
+        else
+            out.Fixed(v, decimals);
+    }
+    out.EndArray();
+}
+
+void View::WriteStates(ViewWriter& out, const Item& item, std::uint32_t at) {
+    for (std::uint32_t i = 0; i < item.stateCount; ++i) {
+        const StateInfo& state = *stateRefs_[item.states + i];
+        out.Key(state.name);
+        const std::int64_t v = values_[item.first + at + i];
+        if (v == kViewNaN)
+            out.Null();
+        else
+            out.Fixed(v, ViewStateDecimals(state));
+    }
+}
+
+void View::WriteItem(ViewWriter& out, const Item& item, std::uint32_t groups) {
+    const Component& c = *item.component;
+    auto value = [&](std::uint32_t at) { return values_[item.first + at]; };
+    out.BeginObject();
+    if (groups & kViewNew) {
+        out.Key("obj");
+        out.Id(item.object);
+        out.Key("name");
+        out.String(c.gameObject().Name());
+        if (item.section == Section::Thing) {
+            out.Key("type");
+            out.String(item.type->Name());
+            out.Key("kind");
+            out.String(item.show ? std::string_view(item.show->kind) : "");
+            out.Key("shape");
+            out.String(item.show ? std::string_view(item.show->shape) : "");
+        }
+        if (item.node >= 0 || item.section == Section::Text || item.section == Section::Image ||
+            item.section == Section::Button) {
+            out.Key("canvas");
+            if (item.canvas)
+                out.Id(item.canvas);
+            else
+                out.String("");
+        }
+        if (item.section == Section::Collider) {
+            // "BoxCollider" shows as "box".
+            std::string_view name = item.type->Name();
+            if (name.ends_with("Collider"))
+                name.remove_suffix(8);
+            char shape[32];
+            const size_t n = std::min(name.size(), sizeof shape);
+            for (size_t i = 0; i < n; ++i)
+                shape[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+            out.Key("shape");
+            out.String(std::string_view(shape, n));
+        }
+    }
+    if (groups & kViewOn) {
+        out.Key("on");
+        out.Int(value(0));
+    }
+    switch (item.section) {
+        case Section::Thing:
+            if (groups & kViewPose) {
+                out.Key("p");
+                WriteVector(out, item, 1, 3, 2);
+            }
+            if (groups & kViewYaw) {
+                out.Key("yaw");
+                out.Int(value(4));
+            }
+            if (item.node >= 0 && (groups & kViewRect)) {
+                out.Key("rect");
+                WriteVector(out, item, 5, 4, 0);
+            }
+            if (groups & kViewState) {
+                out.Key("st");
+                out.BeginObject();
+                WriteStates(out, item, item.node >= 0 ? 9 : 5);
+                out.EndObject();
+            }
+            break;
+        case Section::Hud:
+            break;
+        case Section::Collider:
+            if (groups & kViewPose) {
+                out.Key("lo");
+                WriteVector(out, item, 1, 3, 2);
+                out.Key("hi");
+                WriteVector(out, item, 4, 3, 2);
+            }
+            if (groups & kViewState) {
+                out.Key("trigger");
+                out.Int(value(7));
+                out.Key("layer");
+                out.Int(value(8));
+            }
+            break;
+        case Section::Canvas:
+            if (groups & kViewState) {
+                out.Key("order");
+                out.Int(value(1));
+                out.Key("world");
+                out.Int(value(2));
+            }
+            break;
+        case Section::Text:
+        case Section::Image: {
+            // A text's size and words, an image's fill and sprite, in the same places.
+            const bool text = item.section == Section::Text;
+            if (groups & kViewYaw) {
+                out.Key("color");
+                out.Colour(static_cast<std::uint32_t>(value(1)));
+            }
+            if (groups & kViewState) {
+                out.Key(text ? "size" : "fill");
+                out.Fixed(value(2), text ? 0 : 3);
+            }
+            if (item.node >= 0 && (groups & kViewRect)) {
+                out.Key("rect");
+                WriteVector(out, item, 3, 4, 0);
+            }
+            if (groups & kViewText) {
+                out.Key(text ? "text" : "sprite");
+                out.String(item.text);
+            }
+            break;
+        }
+        case Section::Button:
+            if (groups & kViewState) {
+                out.Key("can");
+                out.Int(value(1));
+            }
+            if (item.node >= 0 && (groups & kViewRect)) {
+                out.Key("rect");
+                WriteVector(out, item, 2, 4, 0);
+            }
+            break;
+    }
+    out.EndObject();
+}
+
+void View::WriteHud(ViewWriter& out, bool full) {
+    const int s = static_cast<int>(Section::Hud);
+    if (!full && changedIn_[s] == 0 && hudGone_.empty())
+        return;
+    // A name two records declare is written once, the first record's.
+    constexpr size_t kHudNames = 64;
+    const std::string* written[kHudNames];
+    size_t writtenCount = 0;
+    auto fresh = [&](const std::string& name) {
+        for (size_t i = 0; i < writtenCount; ++i)
+            if (*written[i] == name)
+                return false;
+        if (writtenCount < kHudNames)
+            written[writtenCount++] = &name;
+        return true;
+    };
+    out.Key("hud");
+    out.BeginObject();
+    for (const Item& item : items_) {
+        if (item.section != Section::Hud)
+            continue;
+        const bool send = full || (item.changed & (kViewState | kViewNew));
+        for (std::uint32_t i = 0; i < item.stateCount; ++i) {
+            const StateInfo& state = *stateRefs_[item.states + i];
+            if (!fresh(state.name) || !send)
+                continue;
+            out.Key(state.name);
+            const std::int64_t v = values_[item.first + 1 + i];
+            if (v == kViewNaN)
+                out.Null();
+            else
+                out.Fixed(v, ViewStateDecimals(state));
+        }
+    }
+    if (!full)
+        for (const std::string* name : hudGone_)
+            if (fresh(*name)) {
+                out.Key(*name);
+                out.Null();
+            }
+    out.EndObject();
+}
+
+void View::WriteSounds(ViewWriter& out) {
+    const SoundLog& log = runtime_.Service<SoundLog>();
+    if (log.Last() == soundsSeen_)
+        return;
+    out.Key("sounds");
+    out.BeginArray();
+    log.ForEachSince(soundsSeen_, [&](const SoundLog::Event& event) {
+        out.BeginObject();
+        out.Key("clip");
+        out.String(event.clip);
+        out.Key("source");
+        if (event.source)
+            out.Id(event.source);
+        else
+            out.String("");
+        out.Key("p");
+        out.BeginArray();
+        for (int i = 0; i < 3; ++i)
+            out.Fixed(ViewQuantise(event.position[i], 100.0f), 2);
+        out.EndArray();
+        out.EndObject();
+    });
+    out.EndArray();
+    soundsSeen_ = log.Last();
+}
+
+}  // namespace mirewind::engine

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/ObjectId.h"
+#include "platform/engine/view/ViewWriter.h"
+
+namespace mirewind::engine {
+
+class Component;
+class RectTransform;
+class Runtime;
+struct ShowInfo;
+struct StateInfo;
+class TypeInfo;
+
+// What a player would see of the running world, as one stream of messages (docs/view.md): the
+// first a full frame, then what changed since the message before. It reads the engine's own
+// components (colliders, canvases, texts, images, buttons, the sounds started) and, for every
+// other type, what its registry entry says it shows and what state it declares; it knows no
+// game class.
+//
+// Each frame compares what it reads with what it last sent, value by value, quantised as the
+// wire form writes them, so a frame where nothing a viewer could tell moved is its header
+// alone. The lists of what is in the view are remade only when something enters or leaves
+// the world; a steady frame allocates nothing.
+class View {
+  public:
+    explicit View(Runtime& runtime);
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // This frame's message, to be called once after each Runtime::Step: the first call (and
+    // the first after Reset) a full frame, every other one a delta. Good until the next call.
+    std::string_view Frame();
+    // The whole view as of the last Frame() (read now if there was none), as a full frame, for
+    // a viewer that joins a stream late: it goes on with the deltas after that Frame(). Good
+    // until the next call of Full().
+    std::string_view Full();
+    // The next Frame() is a full frame again.
+    void Reset() { sent_ = false; }
+
+    // How many records the view holds.
+    size_t RecordCount() const { return items_.size(); }
+
+  private:
+    enum class Section : std::uint8_t { Thing, Hud, Collider, Canvas, Text, Image, Button };
+    static constexpr int kSections = 7;
+
+    // One record: a component in the view, its place in values_, and what it was last read as.
+    struct Item {
+        ObjectId id;
+        ObjectId object;
+        Section section = Section::Thing;
+        const Component* component = nullptr;
+        const TypeInfo* type = nullptr;
+        const ShowInfo* show = nullptr;
+        // The record's node in nodes_ for an interface element, else -1.
+        int node = -1;
+        ObjectId canvas;
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        // The declared states, in stateRefs_, the base type's first.
+        std::uint32_t states = 0;
+        std::uint32_t stateCount = 0;
+        // A collider's bounds revision as last read.
+        std::uint64_t stamp = 0;
+        // The text of a text, the sprite's name of an image.
+        std::string text;
+        const void* sprite = nullptr;
+        // Which groups of fields changed in the last read; every bit for a new record.
+        std::uint32_t changed = 0;
+    };
+
+    // An interface element's rectangle, worked out once per read and shared by its children.
+    struct Node {
+        const RectTransform* rect = nullptr;
+        int parent = -1;
+        bool coversScreen = false;
+        std::uint64_t readAt = 0;
+        float x = 0, y = 0, w = 0, h = 0;
+    };
+
+    void Rebuild();
+    void Read();
+    void ReadItem(Item& item);
+    void ReadStates(Item& item, std::uint32_t at);
+    // Sets a quantised value of the record and marks its group changed when it differs.
+    void Set(Item& item, std::uint32_t at, std::int64_t value, std::uint32_t group);
+    void ReadRect(Item& item, std::uint32_t at, std::uint32_t group);
+    const Node& NodeRect(int node);
+    bool ReadScenes();
+
+    void Write(ViewWriter& out, bool full, bool sounds);
+    void ClearPending();
+    void WriteSection(ViewWriter& out, Section section, bool full);
+    void WriteItem(ViewWriter& out, const Item& item, std::uint32_t groups);
+    void WriteHud(ViewWriter& out, bool full);
+    void WriteSounds(ViewWriter& out);
+    void WriteVector(ViewWriter& out, const Item& item, std::uint32_t at, int count, int decimals);
+    void WriteStates(ViewWriter& out, const Item& item, std::uint32_t at);
+
+    Runtime& runtime_;
+    std::vector<Item> items_;
+    std::vector<Item> spare_;
+    std::vector<std::int64_t> values_;
+    std::vector<const StateInfo*> stateRefs_;
+    std::vector<const StateInfo*> spareStateRefs_;
+    std::vector<std::int64_t> spareValues_;
+    std::vector<Node> nodes_;
+    std::vector<ObjectId> gone_;
+    // The state names of hud records that left, sent as nulls.
+    std::vector<const std::string*> hudGone_;
+    std::vector<std::string> scenes_;
+    std::int64_t screen_[2] = {0, 0};
+    float screenSize_[2] = {0, 0};
+    bool scenesChanged_ = false;
+    bool screenChanged_ = false;
+    // How many records of each section have changes not yet sent.
+    int changedIn_[kSections] = {};
+    std::uint64_t revision_ = ~std::uint64_t{0};
+    std::uint64_t reads_ = 0;
+    std::uint64_t soundsSeen_ = 0;
+    bool sent_ = false;
+    std::int64_t frame_ = 0;
+    double time_ = 0.0;
+    ViewWriter frameOut_;
+    ViewWriter fullOut_;
+};
+
+}  // namespace mirewind::engine
