@@ -13,11 +13,21 @@ namespace {
 using Json = nlohmann::json;
 
 // What covers what: a later layer draws over an earlier one.
-enum MapLayer { kMapFloor, kMapWall, kMapPickup, kMapFurniture, kMapMonster, kMapPlayer };
+enum MapLayer {
+    kMapNothing,
+    kMapFloor,
+    kMapWall,
+    kMapPickup,
+    kMapFurniture,
+    kMapMonster,
+    kMapPlayer
+};
 
-// A player stands about this tall: a blocking box that reaches into it is a wall.
+// A player stands about this tall: a blocking box that reaches into it is a wall, one whose
+// top is at the feet (down to a step below them) is floor.
 constexpr double kMapFeet = 0.2;
 constexpr double kMapHead = 1.8;
+constexpr double kMapStep = 1.0;
 
 double MapNumber(const Json& record, std::string_view key, size_t index, double fallback = 0) {
     const auto it = record.find(key);
@@ -120,7 +130,7 @@ std::vector<std::string> TerminalMap::Draw(const Json& view, int columns, int ro
     const int centreRow = rows / 2;
 
     std::vector<std::string> lines(static_cast<size_t>(rows), std::string(columns, ' '));
-    std::vector<int> layers(static_cast<size_t>(rows) * columns, kMapFloor);
+    std::vector<int> layers(static_cast<size_t>(rows) * columns, kMapNothing);
     const auto put = [&](int column, int row, char glyph, MapLayer layer) {
         if (column < 0 || column >= columns || row < 0 || row >= rows)
             return;
@@ -146,9 +156,21 @@ std::vector<std::string> TerminalMap::Draw(const Json& view, int columns, int ro
     for (const auto& [id, collider] : MapSection(view, "colliders").items()) {
         if (!collider.is_object() || !MapOn(collider) || MapFlag(collider, "trigger") != 0)
             continue;
+        // Walls and floors are boxes (and ground); the capsules and balls are the characters'.
+        const std::string shape = MapText(collider, "shape");
+        if (shape != "box" && shape != "heightfield")
+            continue;
         const double lowY = MapNumber(collider, "lo", 1), highY = MapNumber(collider, "hi", 1);
-        if (highY <= py + kMapFeet || lowY >= py + kMapHead)
-            continue;  // the floor under the feet, or a ceiling
+        char glyph = '#';
+        MapLayer layer = kMapWall;
+        if (highY <= py + kMapFeet) {
+            if (highY < py - kMapStep)
+                continue;  // a floor far below
+            glyph = '.';
+            layer = kMapFloor;
+        } else if (lowY >= py + kMapHead || shape != "box") {
+            continue;  // a ceiling, or ground that rises (the floor where it is low)
+        }
         // Only the part of the box within the map is walked, however large it is.
         const int firstColumn = std::max(0, column(MapNumber(collider, "lo", 0)));
         const int lastColumn = std::min(columns - 1, column(MapNumber(collider, "hi", 0)));
@@ -156,12 +178,12 @@ std::vector<std::string> TerminalMap::Draw(const Json& view, int columns, int ro
         const int lastRow = std::min(rows - 1, row(MapNumber(collider, "lo", 2)));
         for (int r = firstRow; r <= lastRow; ++r)
             for (int c = firstColumn; c <= lastColumn; ++c)
-                put(c, r, '#', kMapWall);
+                put(c, r, glyph, layer);
     }
     for (const auto& [id, thing] : MapSection(view, "things").items()) {
         if (!thing.is_object() || !MapOn(thing) || &thing == player)
             continue;
-        MapLayer layer = kMapFloor;
+        MapLayer layer = kMapNothing;
         if (const char glyph = MapGlyph(thing, layer))
             put(column(MapNumber(thing, "p", 0)), row(MapNumber(thing, "p", 2)), glyph, layer);
     }

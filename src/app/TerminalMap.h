@@ -13,7 +13,8 @@ namespace mirewind {
 // that the map's cells are about square on a terminal. What it draws, in the order things
 // cover one another:
 //
-//   #  a wall: a blocking collider that stands in the player's height
+//   .  floor: a blocking box whose top is at the player's feet
+//   #  a wall: a blocking box that stands in the player's height
 //   E  the exit         t o a  a teddy bear, an origami, ammunition lying about
 //   +  a closed door (/ open)   L  a locker   =  a drawer
 //   Z  a zombie (x dead)   G  a ghost   A  an apparition while it shows
@@ -25,7 +26,7 @@ class TerminalMap {
     static constexpr float kColumnMetres = 0.5f;
     static constexpr float kRowMetres = 1.0f;
     static constexpr const char* kLegend =
-        "map: ^>v< you  # wall  + door  L locker  = drawer  t o a item  E exit  Z zombie  "
+        "map: ^>v< you  . floor  # wall  + door  L locker  = drawer  t o a item  E exit  Z zombie  "
         "G ghost  A apparition";
 
     // `rows` lines of `columns` characters, or nothing when the view holds no player.

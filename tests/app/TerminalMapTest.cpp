@@ -13,7 +13,8 @@ namespace {
 using MapJson = nlohmann::json;
 
 // A corridor as the view writes it: the player at (0, 0, 0) facing +X, a wall along z = 3
-// from x = -2 to 2, the floor under it all, a door and a locker, a zombie and a dead one, a
+// from x = -2 to 2, the floor under it all, a floor far below and a ceiling (neither drawn),
+// the player's own capsule (no wall), a door and a locker, a zombie and a dead one, a
 // ghost, an apparition hidden and one showing, a teddy bear, the exit, and a trigger volume
 // that is no wall.
 MapJson Corridor() {
@@ -49,7 +50,13 @@ MapJson Corridor() {
         "22.1": {"obj": "22.2", "shape": "box", "trigger": 1, "layer": 0, "on": 1,
                  "lo": [-3, 0, -3], "hi": [3, 2, -2.5]},
         "23.1": {"obj": "23.2", "shape": "box", "trigger": 0, "layer": 0, "on": 0,
-                 "lo": [-3, 0, -3], "hi": [-2.6, 2, 3]}
+                 "lo": [-3, 0, -3], "hi": [-2.6, 2, 3]},
+        "24.1": {"obj": "1.2", "shape": "capsule", "trigger": 0, "layer": 0, "on": 1,
+                 "lo": [-0.4, 0, -0.4], "hi": [0.4, 1.8, 0.4]},
+        "25.1": {"obj": "25.2", "shape": "box", "trigger": 0, "layer": 0, "on": 1,
+                 "lo": [-9, -9, -9], "hi": [-5, -5, 9]},
+        "26.1": {"obj": "26.2", "shape": "box", "trigger": 0, "layer": 0, "on": 1,
+                 "lo": [2, 2.5, -9], "hi": [9, 3, 9]}
       }
     })");
 }
@@ -57,15 +64,15 @@ MapJson Corridor() {
 TEST(TerminalMapTest, DrawsTheSurroundingsAroundThePlayerFacingItsWay) {
     // 15 columns of half a metre, 9 rows of a metre: the player in column 7, row 4.
     const std::vector<std::string> expected = {
-        "               ",  // z = 4
-        "   #########   ",  // z = 3: the wall, x -2..2
-        "     /   +     ",  // z = 2: the open and the closed door
-        "       E       ",  // z = 1: the exit (the ammo taken is not shown)
-        "       >     A ",  // z = 0: the hidden apparition is not shown; the player faces +X
-        "     t     L   ",  // z = -1
-        "   Z       x   ",  // z = -2
-        "       G       ",  // z = -3: the trigger volume under the ghost is no wall
-        "               ",  // z = -4
+        "...............",  // z = 4
+        "...#########...",  // z = 3: the wall, x -2..2
+        "...../...+.....",  // z = 2: the open and the closed door
+        ".......E.......",  // z = 1: the exit (the ammo taken is not shown)
+        ".......>.....A.",  // z = 0: the hidden apparition is not shown; the player faces +X
+        ".....t.....L...",  // z = -1
+        "...Z.......x...",  // z = -2
+        ".......G.......",  // z = -3: the trigger volume under the ghost is no wall
+        "...............",  // z = -4
     };
     EXPECT_EQ(TerminalMap::Draw(Corridor(), 15, 9), expected);
 }
@@ -86,7 +93,7 @@ TEST(TerminalMapTest, TheFacingAndTheCentreFollowThePlayer) {
     const auto lines = TerminalMap::Draw(view, 15, 9);
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[4][7], 'v');
-    EXPECT_EQ(lines[2], "   #########   ");
+    EXPECT_EQ(lines[2], "...#########...");
 }
 
 TEST(TerminalMapTest, NoPlayerNoMapAndOddValuesDrawNothingWrong) {
