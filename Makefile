@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. Every target installs what is missing first.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build play test bench check asan tsan fuzz format clean
+.PHONY: all deps build play test bench check asan tsan fuzz browser format clean
 
 all: build
 
@@ -26,10 +26,10 @@ bench: deps
 	@cmake --build --preset bench -j $(JOBS)
 	@scripts/run-bench build/bench
 
-# The slower checks that CI runs after the test command: the suite under the sanitizers, and
-# each fuzz target for a short while. One clang build (preset asan) serves both the suite under
+# The slower checks that CI runs after the test command: the suite under the sanitizers, each
+# fuzz target for a short while, and the page in a browser. One clang build (preset asan) serves both the suite under
 # the address and undefined-behaviour sanitizers and the fuzz targets.
-check: asan tsan fuzz
+check: asan tsan fuzz browser
 
 asan: deps
 	@cmake --preset asan >/dev/null
@@ -45,6 +45,13 @@ tsan: deps
 # scripts/run-fuzz 600 runs them longer.
 fuzz: deps
 	@JOBS=$(JOBS) scripts/run-fuzz 30
+
+# The page of `play --web` in Debian's chromium, headless (web/play/tests/): the program, its
+# bundles and the page are built first.
+browser: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset play -j $(JOBS)
+	@cd web/play && node --test --test-concurrency=1 tests/
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -128,6 +128,28 @@ int RunCli(int argc, char** argv) {
     playCommand->add_flag("--realtime", play.realtime, "Pace the frames to real time");
     playCommand->add_option("--record", play.record,
                             "Write the session to FILE as a replay (docs/replays.md)");
+    auto* web = playCommand->add_flag(
+        "--web", play.web, "Play in a browser: serve the page and print its address (Ctrl-C ends)");
+    playCommand->add_option("--port", play.port, "The page's port (0: any free port)")
+        ->check(CLI::Range(0, 65535))
+        ->needs(web);
+    playCommand
+        ->add_option("--host", play.host,
+                     "The address the page is served on (default 127.0.0.1, the loopback only)")
+        ->needs(web);
+    playCommand->add_flag("--autopilot", play.autopilot, "The autopilot plays; the page watches")
+        ->needs(web);
+    playCommand->add_option("--speed", play.speed, "Game seconds a real second (default 1)")
+        ->check(CLI::Range(0.05, 20.0))
+        ->needs(web);
+    playCommand
+        ->add_flag("--frames-on-request", play.framesOnRequest,
+                   "For tests: frames run only when the page in control asks for them")
+        ->needs(web);
+    playCommand->add_option("--page", play.page, "The built page to serve (default: the build's)")
+        ->check(CLI::ExistingDirectory)
+        ->needs(web);
+    web->excludes("--interactive");
     // The program's own options (--log-level) may follow the command too.
     playCommand->fallthrough();
 

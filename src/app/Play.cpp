@@ -22,6 +22,7 @@
 #include "app/Interactive.h"
 #include "app/ReplayFile.h"
 #include "app/SessionWatch.h"
+#include "app/WebPlay.h"
 #include "app/WorldStateHash.h"
 #include "core/ACUtil.h"
 #include "flow/LegacyAssetBundleManager.h"
@@ -320,9 +321,9 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         return 1;
     }
     const bool recorded = !options.record.empty() || options.replay;
-    if (recorded && options.interactive) {
-        err << "play: --record and replays are of the autopilot's sessions, not of "
-               "--interactive; nothing was played\n";
+    if (recorded && (options.interactive || options.web)) {
+        err << "play: --record and replays are of the headless autopilot's sessions, not of "
+               "--interactive or --web play; nothing was played\n";
         return 1;
     }
     const std::string contentDigest =
@@ -339,7 +340,8 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         return 1;
     }
     fs::path data = options.data;
-    if (data.empty() && options.interactive)
+    // A person who plays comes back to their progress; the autopilot's demo starts afresh.
+    if (data.empty() && (options.interactive || (options.web && !options.autopilot)))
         data = engine::Settings::DataHome();
     std::error_code ec;
     if (data.empty())
@@ -427,7 +429,17 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
             StartAtStage(*options.startStage);
         }
         result.scenes.push_back("Title");
-        if (options.interactive) {
+        if (options.web) {
+            WebPlayOptions web;
+            web.host = options.host;
+            web.port = options.port;
+            web.autopilot = options.autopilot;
+            web.speed = options.speed;
+            web.framesOnRequest = options.framesOnRequest;
+            web.seed = seed;
+            web.page = options.page;
+            status = RunWebPlay(runtime, web, out, err);
+        } else if (options.interactive) {
             status = RunInteractive(runtime, {STDIN_FILENO, ::isatty(STDIN_FILENO) != 0}, out);
         } else {
             status = Drive(runtime, session, seed, realStart, out, result,
@@ -468,7 +480,7 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
     engine::Log::SetConsoleEnabled(true);
     const std::chrono::duration<double> real = SteadyClock::now() - realStart;
     result.realSeconds = real.count();
-    if (!options.interactive)
+    if (!options.interactive && !options.web)
         PrintSummary(result, out);
     return status;
 }

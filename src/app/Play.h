@@ -28,6 +28,15 @@ struct PlayOptions {
     std::optional<int> startStage;        // 1 to 7: a save that has reached that stage
     std::optional<std::string> language;  // "ja" or "en": the device's system language
     bool interactive = false;             // a person plays from the terminal
+    // The game in a browser: a page served on `host`:`port` (0: any free port), at `speed`
+    // times real time, played by a person or, with `autopilot`, watched (WebPlay.h).
+    bool web = false;
+    std::string host = "127.0.0.1";
+    int port = 0;
+    bool autopilot = false;
+    double speed = 1.0;
+    bool framesOnRequest = false;  // for tests: frames run only when the page asks
+    std::filesystem::path page;    // the built page; empty: the build's
     // The built bundles (FOLDER/Android/...); empty: the ones the build made beside the program.
     std::filesystem::path bundles;
     // Where the store, the saves and the download cache live. Empty: a fresh temporary folder
@@ -85,10 +94,10 @@ struct PlaySummary {
 // Serves the built bundles on a loopback port, boots the title the bundle way and plays a
 // session: headless with the autopilot from the title through the download to the entrance,
 // then `stages` stages and back to the entrance each time; or, interactive, from the terminal
-// until the player quits. The game saves and loads itself as its scenes say; a store that cannot
-// be written is said at the start, and it or any save that failed makes the exit status
-// non-zero. The heads-up display and the summary go to `out`, failures to `err`. Answers the
-// program's exit status.
+// until the player quits; or, on the web, in a browser until the program is stopped. The game saves
+// and loads itself as its scenes say; a store that cannot be written is said at the start, and it
+// or any save that failed makes the exit status non-zero. The heads-up display and the summary go
+// to `out`, failures to `err`. Answers the program's exit status.
 int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream& out,
             std::ostream& err, PlaySummary* summary = nullptr);
 

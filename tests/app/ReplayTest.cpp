@@ -176,7 +176,7 @@ TEST_F(ReplayTest, ARecordingStartsFromANewGameOfTheAutopilot) {
     options.interactive = true;
     err.str("");
     EXPECT_EQ(RunPlay(GameSettings(), options, out, err), 1);
-    EXPECT_NE(err.str().find("not of --interactive"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("not of --interactive or --web play"), std::string::npos) << err.str();
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 

@@ -104,7 +104,7 @@ class TeleporterKumiroTest : public engine::test::EngineTest {
     }
 };
 
-void ExpectAt(const glm::vec3& actual, const glm::vec3& expected) {
+void ExpectKumiroAt(const glm::vec3& actual, const glm::vec3& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f);
     EXPECT_NEAR(actual.y, expected.y, 1e-4f);
     EXPECT_NEAR(actual.z, expected.z, 1e-4f);
@@ -139,7 +139,7 @@ TEST_F(TeleporterKumiroTest, AJumpGoesStraightAtThePlayerAndNeverPastIt) {
         ASSERT_GT(FramesToNextJump(), 0);
         const glm::vec3 towards =
             c.jump > 0.0f ? glm::normalize(kPlayerAt - start) : glm::vec3(0.0f);
-        ExpectAt(GhostAt(), start + towards * c.jump);
+        ExpectKumiroAt(GhostAt(), start + towards * c.jump);
     }
 }
 
@@ -167,7 +167,7 @@ TEST_P(GhostClosingIn, FromTwelveUnitsItTakesJumpsOfFiveFiveAndTwo) {
     EXPECT_NEAR(jumps[2], 2.0f, 1e-4f);
     // On the player it keeps groaning in place.
     EXPECT_NEAR(jumps[3], 0.0f, 1e-4f);
-    ExpectAt(GhostAt(), kPlayerAt);
+    ExpectKumiroAt(GhostAt(), kPlayerAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, GhostClosingIn,
@@ -228,8 +228,9 @@ TEST_P(GhostMissingAPiece, LeavesTheRestOfTheJumpUndone) {
     QueueExtraWaits(0.01f, 40);
     rt.Run(40);
     EXPECT_EQ(Groans(), c.groans);
-    ExpectAt(GhostAt(), start);
-    ExpectAt(Ghost().transform().Forward(), c.turns ? glm::vec3(-1, 0, 0) : glm::vec3(0, 0, 1));
+    ExpectKumiroAt(GhostAt(), start);
+    ExpectKumiroAt(Ghost().transform().Forward(),
+                   c.turns ? glm::vec3(-1, 0, 0) : glm::vec3(0, 0, 1));
     size_t warnings = 0;
     for (const auto& line : log.Lines())
         if (line.text.find("has no audio source") != std::string::npos)
