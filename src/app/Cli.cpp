@@ -164,6 +164,19 @@ int RunCli(int argc, char** argv) {
                               "An empty folder for the store, saves and cache (default: a fresh "
                               "temporary one)");
     replayCommand->add_flag("--quiet", replay.quiet, "Only the start and the summary");
+    auto* replayWeb = replayCommand->add_flag(
+        "--web", replay.web,
+        "Show it in the browser viewer: pause, step, speed, seek (Ctrl-C ends)");
+    replayCommand->add_option("--port", replay.port, "The viewer's port (0: any free port)")
+        ->check(CLI::Range(0, 65535))
+        ->needs(replayWeb);
+    replayCommand->add_option("--speed", replay.speed, "Game seconds a real second (default 1)")
+        ->check(CLI::Range(0.05, 20.0))
+        ->needs(replayWeb);
+    replayCommand
+        ->add_option("--page", replay.page, "The built page to serve (default: the build's)")
+        ->check(CLI::ExistingDirectory)
+        ->needs(replayWeb);
     replayCommand->fallthrough();
 
     auto* save = app.add_subcommand("save", "Inspect or start over the stored progress record");

@@ -21,6 +21,7 @@
 #include "app/Hud.h"
 #include "app/Interactive.h"
 #include "app/ReplayFile.h"
+#include "app/ReplayWeb.h"
 #include "app/SessionWatch.h"
 #include "app/WebPlay.h"
 #include "app/WorldStateHash.h"
@@ -128,23 +129,6 @@ void Summarise(engine::Runtime& runtime, const SessionWatch& watch, PlaySummary&
     summary.frames = runtime.GetTime().FrameCount();
     summary.gameSeconds = runtime.GetTime().GameTime();
     summary.finalHash = WorldStateHash::Of(runtime);
-}
-
-// The wall clock as the frame about to run reads it: the session's first moment moved on by
-// the game time.
-void FixWallClock(engine::Runtime& runtime, std::chrono::system_clock::time_point start) {
-    UtcClock::Get().Fix(start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                    std::chrono::duration<double>(runtime.GetTime().GameTime())));
-}
-
-// Drives the open transfers until they have all finished (or a generous real-time limit has
-// passed, for a server that stalls).
-void FinishTransfers(engine::WebRequestService& net) {
-    const auto giveUp = SteadyClock::now() + std::chrono::seconds(30);
-    while (net.ActiveCount() > 0 && SteadyClock::now() < giveUp) {
-        net.WaitForActivity(20);
-        net.Poll();
-    }
 }
 
 // The headless session: frames as fast as they go (or paced to real time), the autopilot at
@@ -308,7 +292,37 @@ void TallySaves(engine::Runtime& runtime, PlaySummary& summary) {
     summary.failedSaves = saves.SavesFailed() + runtime.Prefs().FailedSaves();
 }
 
+// The title loaded, and on it the stage to start at: answers false (after saying why) when the
+// title cannot be loaded.
+bool BeginSession(engine::Runtime& runtime, const PlayOptions& options, std::ostream& err) {
+    if (!runtime.Scenes().LoadNow("Title")) {
+        err << "play: the title scene could not be loaded\n";
+        return false;
+    }
+    if (options.startStage) {
+        // On top of the saved game, which the title loads in its first frame.
+        if (options.wallClock)
+            FixWallClock(runtime, *options.wallClock);
+        runtime.Step();
+        StartAtStage(*options.startStage);
+    }
+    return true;
+}
+
 }  // namespace
+
+void FinishTransfers(engine::WebRequestService& net) {
+    const auto giveUp = SteadyClock::now() + std::chrono::seconds(30);
+    while (net.ActiveCount() > 0 && SteadyClock::now() < giveUp) {
+        net.WaitForActivity(20);
+        net.Poll();
+    }
+}
+
+void FixWallClock(engine::Runtime& runtime, std::chrono::system_clock::time_point start) {
+    UtcClock::Get().Fix(start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                    std::chrono::duration<double>(runtime.GetTime().GameTime())));
+}
 
 int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream& out,
             std::ostream& err, PlaySummary* summary) {
@@ -321,7 +335,7 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         return 1;
     }
     const bool recorded = !options.record.empty() || options.replay;
-    if (recorded && (options.interactive || options.web)) {
+    if (recorded && (options.interactive || (options.web && !options.replay))) {
         err << "play: --record and replays are of the headless autopilot's sessions, not of "
                "--interactive or --web play; nothing was played\n";
         return 1;
@@ -341,7 +355,8 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
     }
     fs::path data = options.data;
     // A person who plays comes back to their progress; the autopilot's demo starts afresh.
-    if (data.empty() && (options.interactive || (options.web && !options.autopilot)))
+    if (data.empty() && !options.replay &&
+        (options.interactive || (options.web && !options.autopilot)))
         data = engine::Settings::DataHome();
     std::error_code ec;
     if (data.empty())
@@ -407,6 +422,33 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
     PlaySummary& result = summary ? *summary : local;
     result = {};
     result.data = data;
+    if (options.replay && options.web) {
+        // Each run of the replay (a seek back starts one) plays in a folder of its own.
+        int runs = 0;
+        const auto makeRun = [&]() -> std::unique_ptr<engine::Runtime> {
+            const fs::path folder = data / fmt::format("run-{}", ++runs);
+            std::error_code ignored;
+            fs::remove_all(data / fmt::format("run-{}", runs - 1), ignored);
+            fs::create_directories(folder, ignored);
+            engine::Settings run = settings;
+            run.Set("store.path", (folder / "prefs.sqlite").string());
+            run.Set("saves.folder", (folder / "saves").string());
+            run.Set("cache.folder", (folder / "cache").string());
+            auto runtime = std::make_unique<engine::Runtime>(std::move(run));
+            if (!BeginSession(*runtime, session, err))
+                return nullptr;
+            return runtime;
+        };
+        WebPlayOptions web;
+        web.host = options.host;
+        web.port = options.port;
+        web.speed = options.speed;
+        web.page = options.page;
+        status = RunReplayWeb(*options.replay, makeRun, web, out, err);
+        server.Stop();
+        engine::Log::SetConsoleEnabled(true);
+        return status;
+    }
     {
         engine::Runtime runtime(std::move(settings));
         engine::PrefsStore& store = runtime.Prefs();
@@ -416,17 +458,9 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
             err << "play: progress will not be kept: " << result.unkept
                 << "; the game plays on in memory\n";
         }
-        if (!runtime.Scenes().LoadNow("Title")) {
-            err << "play: the title scene could not be loaded\n";
+        if (!BeginSession(runtime, session, err)) {
             engine::Log::SetConsoleEnabled(true);
             return 1;
-        }
-        if (options.startStage) {
-            // On top of the saved game, which the title loads in its first frame.
-            if (session.wallClock)
-                FixWallClock(runtime, *session.wallClock);
-            runtime.Step();
-            StartAtStage(*options.startStage);
         }
         result.scenes.push_back("Title");
         if (options.web) {

@@ -14,7 +14,8 @@
 
 namespace mirewind::engine {
 class Runtime;
-}
+class WebRequestService;
+}  // namespace mirewind::engine
 
 namespace mirewind {
 
@@ -98,6 +99,13 @@ struct PlaySummary {
 // and loads itself as its scenes say; a store that cannot be written is said at the start, and it
 // or any save that failed makes the exit status non-zero. The heads-up display and the summary go
 // to `out`, failures to `err`. Answers the program's exit status.
+// Drives the open transfers until they have all finished (or a generous real-time limit has
+// passed, for a server that stalls), so a session's frames do not depend on the loopback.
+void FinishTransfers(engine::WebRequestService& net);
+// The wall clock as the frame about to run reads it: the session's first moment moved on by
+// the game time.
+void FixWallClock(engine::Runtime& runtime, std::chrono::system_clock::time_point start);
+
 int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream& out,
             std::ostream& err, PlaySummary* summary = nullptr);
 

@@ -65,10 +65,15 @@ int RunReplay(const engine::Settings& settings, const ReplayOptions& options, st
         std::chrono::system_clock::time_point(std::chrono::microseconds(replay->clockStartMicros));
     play.hashEvery = replay->outcome.hashEvery;
     play.replay = &*replay;
+    play.web = options.web;
+    play.port = options.port;
+    play.speed = options.speed;
+    play.page = options.page;
     PlaySummary local;
     PlaySummary& result = summary ? *summary : local;
     // A replay that parts from its recording stops there, and play says where.
-    if (const int status = RunPlay(std::move(recorded), play, out, err, &result); status != 0)
+    if (const int status = RunPlay(std::move(recorded), play, out, err, &result);
+        status != 0 || options.web)
         return status;
     if (const std::string difference = Difference(replay->outcome, result); !difference.empty()) {
         err << "replay: " << name << " does not end as recorded (" << difference << ")\n";
