@@ -7,14 +7,30 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/Play.h"
 #include "app/PlayFixture.h"
 #include "app/ReplayFile.h"
 #include "platform/engine/Log.h"
 
+// GCC names the sanitizers with macros, clang answers __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MIREWIND_REPLAY_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MIREWIND_REPLAY_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace mirewind {
 namespace {
+
+#ifdef MIREWIND_REPLAY_TEST_SANITIZED
+constexpr bool kReplayTestSanitized = true;
+#else
+constexpr bool kReplayTestSanitized = false;
+#endif
 
 // Sessions recorded by the autopilot and replayed from their files, each in folders of its own.
 class ReplayTest : public test::PlaySuite {
@@ -69,8 +85,12 @@ TEST_F(ReplayTest, AReplayPlaysTheRecordedSessionAgainExactly) {
         const char* language;
         std::optional<int> stage;
     };
-    for (const Case& c : {Case{3, "en", std::nullopt}, Case{5, "ja", std::nullopt},
-                          Case{4, "ja", 7}, Case{8, "en", 7}}) {
+    std::vector<Case> cases = {
+        {3, "en", std::nullopt}, {5, "ja", std::nullopt}, {4, "ja", 7}, {8, "en", 7}};
+    // Under the sanitizers a session costs ten times as much: one of each language does.
+    if (kReplayTestSanitized)
+        cases.resize(2);
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << " " << c.language);
         PlayOptions options;
         options.seed = c.seed;
