@@ -12,6 +12,9 @@
 
 #include <sqlite3.h>
 
+#include <glm/vec2.hpp>
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +24,7 @@
 
 #include "FuzzSupport.h"
 #include "app/BundleCommand.h"
+#include "app/ReplayFile.h"
 #include "core/PlayerData.h"
 #include "platform/engine/PrefsStore.h"
 #include "platform/engine/Runtime.h"
@@ -171,6 +175,40 @@ void RecordSeeds(const fs::path& content) {
 
 }  // namespace
 
+// A replay of the kind play --record writes: the settings file's settings, touches on the sticks
+// and buttons, clicks and keys in frames far apart, world hashes along the way; each as a whole
+// file and as a body (the target's first byte tells which).
+void ReplaySeeds(const std::string& settingsText) {
+    ReplayFile file;
+    file.build = "mirewind 0.1.0 seed";
+    file.content = std::string(64, 'c');
+    file.settings = nlohmann::json::parse(settingsText, nullptr, false).dump();
+    file.stages = 2;
+    file.startStage = 7;
+    file.clockStartMicros = 1767225600000000;
+    engine::InputRecord record;
+    for (std::uint32_t frame = 0; frame < 600; frame += 7) {
+        record.Clear();
+        record.touches.push_back({engine::ObjectId{40 + frame % 3, 1}, engine::TouchPhase::Move,
+                                  glm::vec2(0.12f, -0.5f + frame / 600.0f)});
+        if (frame % 21 == 0)
+            record.clicks.push_back(engine::ObjectId{frame, 2});
+        if (frame % 49 == 0)
+            record.keys.push_back({"space", frame % 98 == 0});
+        if (frame % 70 == 0)
+            record.axes.push_back({"Horizontal", 0.25f});
+        file.AddFrame(frame, record);
+    }
+    file.outcome = {600, 3, 2, 1, 1, true, 60, {}, 42};
+    for (int i = 0; i < 10; ++i)
+        file.outcome.worldHashes.push_back(0x9E3779B97F4A7C15ull * (i + 1));
+    Seed("ReplayFuzz", "file.mwr", std::string(1, '\0') + file.Encode());
+    Seed("ReplayFuzz", "body.mwr", std::string(1, '\1') + file.EncodeBody());
+    file = ReplayFile{};
+    file.settings = "{}";
+    Seed("ReplayFuzz", "empty-body.mwr", std::string(1, '\1') + file.EncodeBody());
+}
+
 int main(int argc, char** argv) {
     if (argc != 5) {
         std::cerr << "usage: mirewind_fuzz_seeds CONTENT SETTINGS_FILE BUNDLES OUT\n";
@@ -192,6 +230,7 @@ int main(int argc, char** argv) {
     Seed("SettingsFuzz", "settings.json", ReadFile(argv[2]));
     BundleSeeds(argv[3]);
     RecordSeeds(content);
+    ReplaySeeds(ReadFile(argv[2]));
     std::cout << "mirewind_fuzz_seeds: wrote " << gWritten << " seeds to " << gOut.string() << "\n";
     return 0;
 }

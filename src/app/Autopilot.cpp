@@ -11,7 +11,6 @@
 
 #include "core/ACUtil.h"
 #include "encounters/EnemyHealth.h"
-#include "encounters/ShootingEvent.h"
 #include "encounters/SpawnManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/InputQueue.h"
@@ -20,7 +19,6 @@
 #include "platform/engine/physics/PhysicsSystem.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Button.h"
-#include "platform/engine/ui/Text.h"
 #include "platform/framework/Hotspot.h"
 #include "platform/framework/Hotspots.h"
 #include "platform/framework/Menu.h"
@@ -33,7 +31,6 @@
 #include "platform/touch/TouchControls.h"
 #include "platform/touch/TouchJoystick.h"
 #include "player/WeaponController.h"
-#include "stage/GameTimeManager.h"
 
 namespace mirewind {
 
@@ -54,8 +51,7 @@ constexpr double kShotInterval = 0.3;
 constexpr double kHoldFireSeconds = 0.1;
 // How often the nearest zombie is picked again while the one aimed at lives.
 constexpr double kRetargetSeconds = 0.25;
-// A glance: how long what is not on screen stays unlooked-for, and how often the stage's
-// finds and message are read for its record.
+// A glance: how long what is not on screen stays unlooked-for.
 constexpr double kGlanceSeconds = 0.25;
 
 const char* const kItemTag = "Item";
@@ -70,7 +66,6 @@ constexpr double kDodgeRest = 4.0;
 const char* const kEntranceButtons = "GameTimeCanvas/SafeArea/";
 const char* const kZones[] = {"Zones/SkillCheckZone", "Zones/GhostZone", "Zones/EncounterZone"};
 const char* const kExit = "Zones/ExitZone";
-const char* const kMessage = "StageHUD/Message";
 const char* const kUseButton = "StageHUD/UseButton";
 const char* const kContinueButton = "ContinueMenu/Panel/ContinueButton";
 const char* const kResultBackButton = "ResultMenu/Panel/BackButton";
@@ -250,14 +245,10 @@ void Autopilot::EnterScene(const std::string& scene) {
     } else if (scene == "MainStage") {
         videosWatched_ = false;
         clockTurned_ = false;
-        stages_.push_back({});
-        stages_.back().stage = runtime_.Service<framework::Variables>().GetGlobalInt(
-            ACUtil::GVAR_SELECTED_STAGE_NUMBER);
         route_.clear();
         nextWaypoint_ = 0;
         walking_ = false;
         inSkillCheck_ = false;
-        nextRecordAt_ = 0.0;
         target_.Reset();
         holdingTarget_ = false;
         retargetAt_ = 0.0;
@@ -282,16 +273,12 @@ void Autopilot::TickEntrance() {
             break;
         case 1:
             // The videos, once after each stage (and before the first).
-            if (!videosWatched_ && Click(at + "Videos/ExLifeVideo")) {
-                ++videos_;
+            if (!videosWatched_ && Click(at + "Videos/ExLifeVideo"))
                 acted = true;
-            }
             break;
         case 2:
-            if (!videosWatched_ && Click(at + "Videos/TreasureVideo")) {
-                ++videos_;
+            if (!videosWatched_ && Click(at + "Videos/TreasureVideo"))
                 acted = true;
-            }
             videosWatched_ = true;
             break;
         case 3:
@@ -299,10 +286,7 @@ void Autopilot::TickEntrance() {
             break;
         case 4:
             // A draw opens the prize menu, which stays up until it is closed.
-            if (Click("PrizeCanvas/Panel/Close")) {
-                ++draws_;
-                acted = true;
-            }
+            acted = Click("PrizeCanvas/Panel/Close");
             break;
         case 5:
             if (!missionsVisited_ && Click(at + "Menus/Missions")) {
@@ -335,7 +319,6 @@ void Autopilot::TickMenuScene() {
     if (screen_ == Screen::Shop) {
         if (!shopVideoWatched_ && Click("ShopCanvas/Header/Video")) {
             shopVideoWatched_ = true;
-            ++videos_;
         } else {
             Click("ShopCanvas/Close");
         }
@@ -382,46 +365,16 @@ void Autopilot::PlanStage() {
     route_.push_back({Goal::Done, "", glm::vec3(0.0f)});
 }
 
-void Autopilot::RecordStage() {
-    if (stages_.empty())
-        return;
-    StageRecord& record = stages_.back();
-    // The kills and the clock count up to the last frame of the stage.
-    if (auto* encounter = Seen(sight_.encounter))
-        record.kills = std::max(record.kills, encounter->killed);
-    if (auto* timer = Seen(sight_.timer))
-        record.timeUsed = GameTimeManager::kBudgetSeconds - timer->LeftTotalGameTimeSec();
-    // The finds and the message are glanced at: a stage ends with its message up and the play
-    // held for seconds before the scene changes, so the last glance sees how it ended.
-    if (Now() < nextRecordAt_)
-        return;
-    nextRecordAt_ = Now() + kGlanceSeconds;
-    auto& variables = runtime_.Service<framework::Variables>();
-    record.finds = variables.GetLocalInt(ACUtil::STAGE_VAR_TEDDY_BEAR) +
-                   variables.GetLocalInt(ACUtil::STAGE_VAR_ORIGAMI);
-    if (const engine::Text* text = Look(sight_.message, kMessage)) {
-        if (text->text == "STAGE CLEAR")
-            record.cleared = true;
-        else if (text->text == "GAME OVER" || text->text == "TIME UP")
-            record.gaveUp = true;
-        if (text->text == "TIME UP")
-            record.timeUp = true;
-    }
-}
-
 void Autopilot::TickStage() {
-    RecordStage();
     if (route_.empty())
         PlanStage();
     // Menus that wait for a choice.
     if (Now() >= nextActionAt_) {
         if (Click(Look(sight_.continueButton, kContinueButton), kContinueButton)) {
-            stages_.back().continued = true;
             nextActionAt_ = Now() + kThinkSeconds;
             return;
         }
         if (Click(Look(sight_.resultBack, kResultBackButton), kResultBackButton)) {
-            stages_.back().shootingResult = true;
             nextActionAt_ = Now() + kThinkSeconds;
             return;
         }

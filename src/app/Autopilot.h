@@ -17,7 +17,6 @@ class Camera;
 class GameObject;
 class InputQueue;
 class Runtime;
-class Text;
 }  // namespace mirewind::engine
 
 namespace mirewind::framework {
@@ -31,22 +30,7 @@ class TouchJoystick;
 
 namespace mirewind {
 
-class GameTimeManager;
-class ShootingEvent;
 class WeaponController;
-
-// What the autopilot saw of one stage, for the session's summary.
-struct StageRecord {
-    int stage = 0;
-    bool cleared = false;
-    bool continued = false;  // a life came back from a continue video
-    bool gaveUp = false;
-    bool timeUp = false;          // the budget ran out (the stage is then given up too)
-    bool shootingResult = false;  // the extra stage's result was shown
-    int kills = 0;
-    int finds = 0;       // teddy bears and origami found in the stage
-    float timeUsed = 0;  // seconds of the budget spent
-};
 
 // Plays the game as a player's thumbs would: it drags the touch kit's sticks, presses its
 // buttons and clicks the interface's buttons; it never calls a component directly. It looks at
@@ -76,12 +60,7 @@ class Autopilot {
     // the next one.
     void Tick();
 
-    // Stages entered so far and what happened in each (the last may still be running).
-    const std::vector<StageRecord>& Stages() const { return stages_; }
     int StagesFinished() const { return stagesFinished_; }
-    // The autopilot's own account of what it did: videos started, lottery draws seen.
-    int VideosStarted() const { return videos_; }
-    int LotteryDraws() const { return draws_; }
 
   private:
     enum class Goal { Hotspot, Item, Zone, Exit, Done };
@@ -101,7 +80,6 @@ class Autopilot {
     };
     // What a stage shows that the autopilot watches, forgotten with each scene.
     struct StageSight {
-        Watched<engine::Text> message;
         Watched<engine::Button> useButton;
         Watched<engine::Button> continueButton;
         Watched<engine::Button> resultBack;
@@ -115,8 +93,6 @@ class Autopilot {
         Watched<framework::Menu> ghosts;
         Watched<engine::GameObject> stalker;
         Watched<engine::GameObject> exit;
-        Watched<ShootingEvent> encounter;
-        Watched<GameTimeManager> timer;
         Watched<WeaponController> gun;
     };
 
@@ -133,7 +109,6 @@ class Autopilot {
     bool InLineOfFire(const glm::vec3& eye, const glm::vec3& forward,
                       const engine::GameObject& target);
     void AnswerSkillCheck();
-    void RecordStage();
 
     // Where the autopilot's input goes: the record of the next frame.
     engine::InputQueue& Input();
@@ -181,7 +156,6 @@ class Autopilot {
     double nextDodgeAt_ = 0.0;
     double skillCheckPressAt_ = -1.0;
     bool inSkillCheck_ = false;
-    double nextRecordAt_ = 0.0;
     // The zombie aimed at; whether the last pick found one, and when to pick again.
     engine::Ref<engine::GameObject> target_;
     bool holdingTarget_ = false;
@@ -195,10 +169,7 @@ class Autopilot {
     // What the entrance and the menus are looked at by, asked at a player's pace.
     mutable std::map<std::string, engine::Ref<engine::GameObject>, std::less<>> found_;
 
-    std::vector<StageRecord> stages_;
     int stagesFinished_ = 0;
-    int videos_ = 0;
-    int draws_ = 0;
 };
 
 }  // namespace mirewind

@@ -13,6 +13,7 @@
 
 #include "app/BundleCommand.h"
 #include "app/Play.h"
+#include "app/ReplayCommand.h"
 #include "app/SaveCommand.h"
 #include "app/ScenarioRunner.h"
 #include "app/ServeCommand.h"
@@ -194,6 +195,8 @@ int RunCli(int argc, char** argv) {
     playCommand->add_flag("--interactive", play.interactive, "Play from the terminal (q quits)");
     playCommand->add_flag("--quiet", play.quiet, "Only the start and the summary");
     playCommand->add_flag("--realtime", play.realtime, "Pace the frames to real time");
+    playCommand->add_option("--record", play.record,
+                            "Write the session to FILE as a replay (docs/replays.md)");
     auto* web = playCommand->add_flag(
         "--web", play.web, "Play in a browser: serve the page and print its address (Ctrl-C ends)");
     playCommand->add_option("--port", play.port, "The page's port (0: any free port)")
@@ -276,6 +279,32 @@ int RunCli(int argc, char** argv) {
     simSession->add_option("--language", sessionPlan.language)->check(CLI::IsMember({"ja", "en"}));
     simSession->add_option("--max-seconds", sessionPlan.maxSeconds)->check(CLI::PositiveNumber);
 
+    ReplayOptions replay;
+    auto* replayCommand = app.add_subcommand(
+        "replay", "Play a recorded session again headless and check it ends as recorded");
+    replayCommand->add_option("file", replay.file, "The replay (from play --record)")->required();
+    replayCommand
+        ->add_option("--bundles", replay.bundles, "Built bundles to serve (default: the build's)")
+        ->check(CLI::ExistingDirectory);
+    replayCommand->add_option("--data", replay.data,
+                              "An empty folder for the store, saves and cache (default: a fresh "
+                              "temporary one)");
+    replayCommand->add_flag("--quiet", replay.quiet, "Only the start and the summary");
+    auto* replayWeb = replayCommand->add_flag(
+        "--web", replay.web,
+        "Show it in the browser viewer: pause, step, speed, seek (Ctrl-C ends)");
+    replayCommand->add_option("--port", replay.port, "The viewer's port (0: any free port)")
+        ->check(CLI::Range(0, 65535))
+        ->needs(replayWeb);
+    replayCommand->add_option("--speed", replay.speed, "Game seconds a real second (default 1)")
+        ->check(CLI::Range(0.05, 20.0))
+        ->needs(replayWeb);
+    replayCommand
+        ->add_option("--page", replay.page, "The built page to serve (default: the build's)")
+        ->check(CLI::ExistingDirectory)
+        ->needs(replayWeb);
+    replayCommand->fallthrough();
+
     auto* save = app.add_subcommand("save", "Inspect or start over the stored progress record");
     save->require_subcommand(1);
     auto* saveShow = save->add_subcommand("show", "Print every stored entry as JSON");
@@ -348,6 +377,8 @@ int RunCli(int argc, char** argv) {
         sim.programArgs = ForwardedOptions(options);
         return SimRunner(sim).Run(std::cout, std::cerr);
     }
+    if (replayCommand->parsed())
+        return RunReplay(LoadSettings(options), replay, std::cout, std::cerr);
     if (serve->parsed()) {
         serveOptions.folder = serveFolder;
         serveOptions.limits = BundleServer::LimitsFrom(LoadSettings(options));

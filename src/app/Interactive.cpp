@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/Hud.h"
+#include "app/TerminalMap.h"
 #include "platform/engine/InputQueue.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ui/Button.h"
@@ -257,7 +258,7 @@ void Draw(std::ostream& out, TerminalPlay& play, const ScreenSize& size) {
 
 // ---- TerminalPlay
 
-TerminalPlay::TerminalPlay(engine::Runtime& runtime) : runtime_(runtime) {}
+TerminalPlay::TerminalPlay(engine::Runtime& runtime) : runtime_(runtime), view_(runtime) {}
 
 TerminalPlay::~TerminalPlay() {
     auto& input = runtime_.Service<engine::InputQueue>();
@@ -451,6 +452,11 @@ void TerminalPlay::TakeLogLines() {
 
 std::vector<std::string> TerminalPlay::Screen(size_t width) {
     std::vector<std::string> lines;
+    viewState_.Apply(view_.Frame());
+    const int columns = width > 0 ? std::min(kMapColumns, static_cast<int>(width)) : kMapColumns;
+    lines = TerminalMap::Draw(viewState_.Document(), columns, kMapRows);
+    if (!lines.empty())
+        lines.push_back(TerminalMap::kLegend);
     lines.push_back(HudLine(runtime_));
 
     std::vector<std::string> entries;

@@ -9,6 +9,8 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/view/View.h"
+#include "platform/engine/view/ViewState.h"
 
 namespace mirewind::engine {
 class Button;
@@ -41,6 +43,10 @@ class TerminalPlay {
     static constexpr double kRepeatHoldSeconds = 0.15;
     static constexpr size_t kLogLines = 8;
     static constexpr size_t kMaxButtons = 10;
+    // The map of the surroundings above the heads-up line, where the scene has a player: rows,
+    // and columns at most (fewer on a narrower terminal).
+    static constexpr int kMapRows = 15;
+    static constexpr int kMapColumns = 61;
 
     // One interface button as the numbered list shows it.
     struct MenuButton {
@@ -70,7 +76,10 @@ class TerminalPlay {
     // How many more there are than the list shows.
     size_t HiddenButtons() const;
 
-    // The display, one string per line, each cut to `width` characters (0: not cut).
+    // The display, one string per line, each cut to `width` characters (0: not cut): the map
+    // (TerminalMap) and its legend where the scene has a player, the heads-up line, the
+    // buttons, the keys and the log. The map is read from the view of the world as of the
+    // last frame.
     std::vector<std::string> Screen(size_t width);
 
   private:
@@ -86,6 +95,10 @@ class TerminalPlay {
     std::map<std::string, double, std::less<>> heldUntil_;
     int status_ = -1;
     engine::LogCapture capture_;
+    // What the map is drawn from; the view is read only when the screen is drawn, and each
+    // reading brings the state up to that frame.
+    engine::View view_;
+    engine::ViewState viewState_;
     std::deque<std::string> log_;  // the lines the box shows, ready to print
 };
 

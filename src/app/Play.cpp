@@ -16,17 +16,22 @@
 
 #include "BuildPaths.h"
 #include "app/Autopilot.h"
+#include "app/BuildIdentity.h"
 #include "app/BundleServer.h"
 #include "app/DataFolderLock.h"
 #include "app/Hud.h"
 #include "app/HudConsole.h"
 #include "app/Interactive.h"
+#include "app/ReplayFile.h"
+#include "app/ReplayWeb.h"
+#include "app/SessionWatch.h"
 #include "app/WebPlay.h"
 #include "app/WorldStateHash.h"
 #include "core/ACUtil.h"
 #include "flow/LegacyAssetBundleManager.h"
 #include "flow/LoadScenes.h"
 #include "flow/TitleUI.h"
+#include "platform/engine/InputQueue.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PrefsStore.h"
 #include "platform/engine/Runtime.h"
@@ -43,6 +48,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
+
+// How often a recording keeps the world-state hash a replay compares with, unless told.
+constexpr int kRecordHashEvery = 60;
 
 // The scenes the download path passes, in order, up to the hub.
 const std::vector<std::string> kDownloadPath = {"DownloadAssetBundle", "Classroom", "Entrance"};
@@ -100,9 +108,9 @@ void StartAtStage(engine::Runtime& runtime, int stage) {
         std::max(variables.GetGlobalInt(ACUtil::GVAR_CLEARD_STAGE_NUMBER), std::min(stage - 1, 6)));
 }
 
-void Summarise(engine::Runtime& runtime, const Autopilot& autopilot, PlaySummary& summary) {
+void Summarise(engine::Runtime& runtime, const SessionWatch& watch, PlaySummary& summary) {
     auto& variables = runtime.Service<framework::Variables>();
-    summary.stages = autopilot.Stages();
+    summary.stages = watch.Stages();
     summary.stagesCleared = 0;
     summary.kills = summary.finds = 0;
     summary.timeUsed = 0;
@@ -118,32 +126,39 @@ void Summarise(engine::Runtime& runtime, const Autopilot& autopilot, PlaySummary
     summary.extraLives = variables.GetGlobalInt(ACUtil::GVAR_INVENTORY_EX_LIFE);
     if (auto* ui = runtime.GetWorld().FindComponent<GameTimeUI>())
         summary.lives = ui->Life();
-    summary.videos = autopilot.VideosStarted();
-    summary.draws = autopilot.LotteryDraws();
+    summary.videos = watch.Videos();
+    summary.draws = watch.Draws();
     summary.frames = runtime.GetTime().FrameCount();
     summary.gameSeconds = runtime.GetTime().GameTime();
-}
-
-// Drives the open transfers until they have all finished (or a generous real-time limit has
-// passed, for a server that stalls).
-void FinishTransfers(engine::WebRequestService& net) {
-    const auto giveUp = SteadyClock::now() + std::chrono::seconds(30);
-    while (net.ActiveCount() > 0 && SteadyClock::now() < giveUp) {
-        net.WaitForActivity(20);
-        net.Poll();
-    }
+    summary.finalHash = WorldStateHash::Of(runtime);
 }
 
 // The headless session: frames as fast as they go (or paced to real time), the autopilot at
 // the controls, the heads-up line once per game second, until the stages asked for are played
-// and the entrance has been back for a moment.
+// and the entrance has been back for a moment. A replay instead gives each frame its recorded
+// input, for the frames recorded, and stops where the world parts from the recording. A
+// recording keeps each frame's applied input.
 int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t seed,
           SteadyClock::time_point realStart, std::ostream& out, std::ostream& err,
-          PlaySummary& result) {
+          PlaySummary& result, ReplayFile* recording) {
     auto& net = runtime.Service<engine::WebRequestService>();
-    Autopilot autopilot(runtime, seed);
+    auto& input = runtime.Service<engine::InputQueue>();
+    const ReplayFile* replay = options.replay;
+    std::optional<Autopilot> autopilot;
+    if (!replay)
+        autopilot.emplace(runtime, seed);
+    SessionWatch watch(runtime);
+    std::optional<ReplayFile::Frames> recorded;
+    ReplayFrame next;
+    bool more = false;
+    if (replay) {
+        recorded.emplace(*replay);
+        more = recorded->Next(next);
+    }
     const double frameTime = runtime.GetTime().FrameTime();
-    const auto maxFrames = static_cast<std::int64_t>(options.maxSeconds / frameTime);
+    const auto maxFrames =
+        replay ? replay->outcome.frames : static_cast<std::int64_t>(options.maxSeconds / frameTime);
+    const bool paced = options.realtime && !replay && !recording;
     // Frames the entrance runs after the last stage: the display settles, the interstitial is
     // asked for.
     constexpr int kSettleFrames = 120;
@@ -153,8 +168,9 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
     std::optional<HudConsole> console;
     if (!options.quiet)
         console.emplace(out, err, options.terminalColumns);
-    for (std::int64_t frame = 0; frame < maxFrames && settle != 0; ++frame) {
-        if (options.realtime) {
+    std::int64_t frame = 0;
+    for (; frame < maxFrames && settle != 0; ++frame) {
+        if (paced) {
             // At a phone's pace a download takes the frames it takes.
             if (net.ActiveCount() > 0)
                 net.WaitForActivity(5);
@@ -164,13 +180,26 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
             FinishTransfers(net);
         }
         if (options.wallClock)
-            runtime.Service<UtcClock>().Fix(
-                *options.wallClock +
-                std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                    std::chrono::duration<double>(runtime.GetTime().GameTime())));
+            FixWallClock(runtime, *options.wallClock);
+        if (more && next.frame == frame) {
+            input.Queue(next.input);
+            more = recorded->Next(next);
+        }
         runtime.Step();
-        if (options.hashEvery > 0 && (frame + 1) % options.hashEvery == 0)
+        if (recording && !input.Applied().Empty())
+            recording->AddFrame(frame, input.Applied());
+        if (options.hashEvery > 0 && (frame + 1) % options.hashEvery == 0) {
             result.worldHashes.push_back(WorldStateHash::Of(runtime));
+            if (replay && result.worldHashes.back() !=
+                              replay->outcome.worldHashes[result.worldHashes.size() - 1]) {
+                result.stopReason = fmt::format(
+                    "the replay parts from its recording at frame {}: the world-state hash "
+                    "is {:016x}, recorded {:016x}",
+                    frame + 1, result.worldHashes.back(),
+                    replay->outcome.worldHashes[result.worldHashes.size() - 1]);
+                break;
+            }
+        }
         const std::string scene = runtime.Scenes().ActiveSceneName();
         if (result.scenes.back() != scene)
             result.scenes.push_back(scene);
@@ -187,20 +216,31 @@ int Drive(engine::Runtime& runtime, const PlayOptions& options, std::uint32_t se
                 nextHudSecond = static_cast<int>(now) + 1;
             }
         }
-        autopilot.Tick();
+        watch.AfterFrame();
         if (options.afterFrame)
-            options.afterFrame(runtime, autopilot);
+            options.afterFrame(runtime, watch);
+        if (!autopilot)
+            continue;
+        autopilot->Tick();
         if (settle > 0)
             --settle;
-        else if (settle < 0 && scene == "Entrance" && autopilot.StagesFinished() >= options.stages)
+        else if (settle < 0 && scene == "Entrance" && watch.StagesFinished() >= options.stages)
             settle = kSettleFrames;
-        if (options.realtime)
+        if (paced)
             std::this_thread::sleep_until(
                 realStart + std::chrono::duration_cast<SteadyClock::duration>(
                                 std::chrono::duration<double>((frame + 1) * frameTime)));
     }
     console.reset();
-    Summarise(runtime, autopilot, result);
+    Summarise(runtime, watch, result);
+    if (recording)
+        recording->outcome.frames = frame;
+    if (replay) {
+        if (!result.stopReason.empty())
+            return 1;
+        result.finished = replay->outcome.finished;
+        return 0;
+    }
     if (settle != 0) {
         result.stopReason =
             fmt::format("the session did not end within {} s of game time", options.maxSeconds);
@@ -259,7 +299,38 @@ void TallySaves(engine::Runtime& runtime, PlaySummary& summary) {
     summary.failedSaves = saves.SavesFailed() + runtime.Prefs().FailedSaves();
 }
 
+// The title loaded, and on it the stage to start at: answers false (after saying why) when the
+// title cannot be loaded.
+bool BeginSession(engine::Runtime& runtime, const PlayOptions& options, std::ostream& err) {
+    if (!runtime.Scenes().LoadNow("Title")) {
+        err << "play: the title scene could not be loaded\n";
+        return false;
+    }
+    if (options.startStage) {
+        // On top of the saved game, which the title loads in its first frame.
+        if (options.wallClock)
+            FixWallClock(runtime, *options.wallClock);
+        runtime.Step();
+        StartAtStage(runtime, *options.startStage);
+    }
+    return true;
+}
+
 }  // namespace
+
+void FinishTransfers(engine::WebRequestService& net) {
+    const auto giveUp = SteadyClock::now() + std::chrono::seconds(30);
+    while (net.ActiveCount() > 0 && SteadyClock::now() < giveUp) {
+        net.WaitForActivity(20);
+        net.Poll();
+    }
+}
+
+void FixWallClock(engine::Runtime& runtime, std::chrono::system_clock::time_point start) {
+    runtime.Service<UtcClock>().Fix(
+        start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::duration<double>(runtime.GetTime().GameTime())));
+}
 
 int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream& out,
             std::ostream& err, PlaySummary* summary) {
@@ -271,9 +342,29 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
             << " (build them with: mirewind bundle build CONTENT " << bundles.string() << ")\n";
         return 1;
     }
+    const bool recorded = !options.record.empty() || options.replay;
+    if (recorded && (options.interactive || (options.web && !options.replay))) {
+        err << "play: --record and replays are of the headless autopilot's sessions, not of "
+               "--interactive or --web play; nothing was played\n";
+        return 1;
+    }
+    const std::string contentDigest =
+        recorded ? BuildIdentity::Content(settings.GetString("content.folder"), bundles) : "";
+    if (recorded && contentDigest.empty()) {
+        err << "play: the content folder " << settings.GetString("content.folder") << " or the "
+            << "bundles in " << bundles.string() << " cannot be read; nothing was played\n";
+        return 1;
+    }
+    if (options.replay && options.replay->content != contentDigest) {
+        err << "play: the replay was recorded with other content or bundles than "
+            << settings.GetString("content.folder") << " and " << bundles.string()
+            << "; nothing was played\n";
+        return 1;
+    }
     fs::path data = options.data;
     // A person who plays comes back to their progress; the autopilot's demo starts afresh.
-    if (data.empty() && (options.interactive || (options.web && !options.autopilot)))
+    if (data.empty() && !options.replay &&
+        (options.interactive || (options.web && !options.autopilot)))
         data = engine::Settings::DataHome();
     std::error_code ec;
     if (data.empty())
@@ -282,6 +373,12 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         fs::create_directories(data, ec);
     if (data.empty() || !fs::is_directory(data)) {
         err << "play: cannot make the data folder " << data.string() << "\n";
+        return 1;
+    }
+    // Progress or downloads kept from before would play differently from a new game.
+    if (recorded && !fs::is_empty(data, ec)) {
+        err << "play: a recorded session starts from a new game, and " << data.string()
+            << " is not empty; nothing was played\n";
         return 1;
     }
     // Two sessions on one folder would overwrite each other's progress and downloads.
@@ -301,15 +398,30 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
 
     if (options.seed)
         settings.Set("run.seed", *options.seed);
+    if (options.language)
+        settings.Set("device.language", *options.language == "ja" ? "Japanese" : "English");
+    PlayOptions session = options;
+    std::optional<ReplayFile> recording;
+    if (!options.record.empty()) {
+        recording.emplace();
+        recording->build = BuildIdentity::Program();
+        recording->content = contentDigest;
+        recording->settings = settings.Find("")->dump();
+        recording->startStage = options.startStage.value_or(0);
+        recording->stages = options.stages;
+        const auto start = std::chrono::time_point_cast<std::chrono::microseconds>(
+            options.wallClock.value_or(std::chrono::system_clock::now()));
+        recording->clockStartMicros = start.time_since_epoch().count();
+        session.wallClock = start;
+        if (session.hashEvery <= 0)
+            session.hashEvery = kRecordHashEvery;
+    }
     settings.Set("store.path", (data / "prefs.sqlite").string());
     settings.Set("saves.folder", (data / "saves").string());
     settings.Set("cache.folder", (data / "cache").string());
     settings.Set(LoadScenes::kWebServerHostSetting, "127.0.0.1:" + std::to_string(server.Port()));
     settings.Set(LegacyAssetBundleManager::kUrlSetting, server.BaseUrl() + "/Android/audio");
     settings.Set(TitleUI::kUseAssetBundleSetting, true);
-
-    if (options.language)
-        settings.Set("device.language", *options.language == "ja" ? "Japanese" : "English");
     if (options.quiet)
         engine::Log::SetConsoleEnabled(false);
     const auto seed = static_cast<std::uint32_t>(settings.GetInt("run.seed", 1));
@@ -318,6 +430,33 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
     PlaySummary& result = summary ? *summary : local;
     result = {};
     result.data = data;
+    if (options.replay && options.web) {
+        // Each run of the replay (a seek back starts one) plays in a folder of its own.
+        int runs = 0;
+        const auto makeRun = [&]() -> std::unique_ptr<engine::Runtime> {
+            const fs::path folder = data / fmt::format("run-{}", ++runs);
+            std::error_code ignored;
+            fs::remove_all(data / fmt::format("run-{}", runs - 1), ignored);
+            fs::create_directories(folder, ignored);
+            engine::Settings run = settings;
+            run.Set("store.path", (folder / "prefs.sqlite").string());
+            run.Set("saves.folder", (folder / "saves").string());
+            run.Set("cache.folder", (folder / "cache").string());
+            auto runtime = std::make_unique<engine::Runtime>(std::move(run));
+            if (!BeginSession(*runtime, session, err))
+                return nullptr;
+            return runtime;
+        };
+        WebPlayOptions web;
+        web.host = options.host;
+        web.port = options.port;
+        web.speed = options.speed;
+        web.page = options.page;
+        status = RunReplayWeb(*options.replay, makeRun, web, out, err);
+        server.Stop();
+        engine::Log::SetConsoleEnabled(true);
+        return status;
+    }
     {
         engine::Runtime runtime(std::move(settings));
         engine::PrefsStore& store = runtime.Prefs();
@@ -327,15 +466,9 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
             err << "play: progress will not be kept: " << result.unkept
                 << "; the game plays on in memory\n";
         }
-        if (!runtime.Scenes().LoadNow("Title")) {
-            err << "play: the title scene could not be loaded\n";
+        if (!BeginSession(runtime, session, err)) {
             engine::Log::SetConsoleEnabled(true);
             return 1;
-        }
-        if (options.startStage) {
-            // On top of the saved game, which the title loads in its first frame.
-            runtime.Step();
-            StartAtStage(runtime, *options.startStage);
         }
         result.scenes.push_back("Title");
         if (options.web) {
@@ -351,12 +484,31 @@ int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream&
         } else if (options.interactive) {
             status = RunInteractive(runtime, {STDIN_FILENO, ::isatty(STDIN_FILENO) != 0}, out);
         } else {
-            status = Drive(runtime, options, seed, realStart, out, err, result);
+            status = Drive(runtime, session, seed, realStart, out, err, result,
+                           recording ? &*recording : nullptr);
             if (status != 0)
                 err << "play: " << result.stopReason << " (scenes: " << Joined(result.scenes)
                     << ")\n";
         }
         TallySaves(runtime, result);
+    }
+    if (recording) {
+        ReplayOutcome& outcome = recording->outcome;
+        outcome.kills = result.kills;
+        outcome.finds = result.finds;
+        outcome.stagesPlayed = static_cast<int>(result.stages.size());
+        outcome.stagesCleared = result.stagesCleared;
+        outcome.finished = result.finished;
+        outcome.hashEvery = session.hashEvery;
+        outcome.worldHashes = result.worldHashes;
+        outcome.finalHash = result.finalHash;
+        std::string problem;
+        if (recording->Save(options.record, &problem)) {
+            out << "play: recorded " << options.record.string() << "\n";
+        } else {
+            err << "play: the replay was not written: " << problem << "\n";
+            status = status == 0 ? 1 : status;
+        }
     }
     if (!result.unkept.empty() || result.failedSaves > 0) {
         err << "play: progress was not kept: "

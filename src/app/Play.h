@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "app/Autopilot.h"
+#include "app/SessionWatch.h"
 #include "platform/engine/Settings.h"
 
 namespace mirewind::engine {
 class Runtime;
-}
+class WebRequestService;
+}  // namespace mirewind::engine
 
 namespace mirewind {
+
+struct ReplayFile;
 
 struct PlayOptions {
     std::optional<int> seed;  // the settings' run.seed when not given
@@ -51,10 +54,17 @@ struct PlayOptions {
     // The wall clock as an input of the frames: given, the game's clock reads this moment at
     // the start and moves with game time, so that two runs of a seed read the same moments.
     std::optional<std::chrono::system_clock::time_point> wallClock;
-    // Called after every frame of a headless session, once the autopilot has had its turn (it
-    // only queues the next frame's input, so the frame is as it finished): a viewer, a recorder
-    // or a watcher that tallies the session from what the game shows reads it here.
-    std::function<void(engine::Runtime&, const Autopilot&)> afterFrame;
+    // Given: the session is written to this file as a replay (docs/replays.md) when it ends.
+    // A recorded session starts from a new game and drives each download to its end before
+    // the next frame, realtime or not, so that its frames are a function of its inputs.
+    std::filesystem::path record;
+    // Given: the session plays this replay's frames, with no autopilot, for as many frames as
+    // it was recorded, and stops where its world-state hashes part from the recording's.
+    const ReplayFile* replay = nullptr;
+    // Called after each frame of the headless session (the autopilot's or a replay's), before
+    // the autopilot's thumbs move: a viewer, a recorder or a watcher that tallies the session
+    // from what the game shows (the balance lab's) reads the finished frame here.
+    std::function<void(engine::Runtime&, const SessionWatch&)> afterFrame;
 };
 
 // What a session came to, for the summary and for tests.
@@ -83,6 +93,7 @@ struct PlaySummary {
     int failedSaves = 0;  // saves of the game or of the progress record that failed
     std::string unkept;   // why nothing of the session is kept, when the store cannot be written
     std::vector<std::uint64_t> worldHashes;  // every options.hashEvery frames
+    std::uint64_t finalHash = 0;             // the world-state hash after the last frame
 };
 
 // Serves the built bundles on a loopback port, boots the title the bundle way and plays a
@@ -92,6 +103,13 @@ struct PlaySummary {
 // and loads itself as its scenes say; a store that cannot be written is said at the start, and it
 // or any save that failed makes the exit status non-zero. The heads-up display and the summary go
 // to `out`, failures to `err`. Answers the program's exit status.
+// Drives the open transfers until they have all finished (or a generous real-time limit has
+// passed, for a server that stalls), so a session's frames do not depend on the loopback.
+void FinishTransfers(engine::WebRequestService& net);
+// The wall clock as the frame about to run reads it: the session's first moment moved on by
+// the game time.
+void FixWallClock(engine::Runtime& runtime, std::chrono::system_clock::time_point start);
+
 int RunPlay(engine::Settings settings, const PlayOptions& options, std::ostream& out,
             std::ostream& err, PlaySummary* summary = nullptr);
 

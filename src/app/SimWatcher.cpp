@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/Autopilot.h"
 #include "app/Play.h"
+#include "app/SessionWatch.h"
 #include "core/ACUtil.h"
 #include "encounters/EnemySimpleFollow.h"
 #include "encounters/ShootingEvent.h"
@@ -99,11 +99,11 @@ double SimWatcher::StageClock(engine::Runtime& runtime) const {
     return runtime.GetTime().GameTime() - (inStage_ ? stageStart_ : 0.0);
 }
 
-void SimWatcher::AfterFrame(engine::Runtime& runtime, const Autopilot& autopilot) {
+void SimWatcher::AfterFrame(engine::Runtime& runtime, const SessionWatch& watch) {
     lastFrame_ = runtime.GetTime().FrameCount();
     const bool staged = runtime.Scenes().ActiveSceneName() == kWatchedStage;
     if (inStage_ && !staged)
-        EndStage(autopilot.Stages());
+        EndStage(watch.Stages());
     if (!inStage_ && staged)
         BeginStage(runtime);
     ReadLog(runtime);
@@ -239,7 +239,7 @@ void SimWatcher::EndStage(const std::vector<StageRecord>& seenStages) {
 }
 
 void SimWatcher::Finish(const PlaySummary& summary, SimSession& session) {
-    // The session stopped inside a stage: what the autopilot saw of it is in the summary.
+    // The session stopped inside a stage: what the session watch saw of it is in the summary.
     if (inStage_)
         EndStage(summary.stages);
     session.stagesPlayed = static_cast<int>(stages_.size());

@@ -16,7 +16,7 @@ class Runtime;
 
 namespace mirewind {
 
-class Autopilot;
+class SessionWatch;
 class GameTimeUI;
 class ShootingEvent;
 class WeaponController;
@@ -33,7 +33,7 @@ class SimWatcher {
     SimWatcher(const SimWatcher&) = delete;
     SimWatcher& operator=(const SimWatcher&) = delete;
 
-    void AfterFrame(engine::Runtime& runtime, const Autopilot& autopilot);
+    void AfterFrame(engine::Runtime& runtime, const SessionWatch& watch);
     // The stages and draws seen, and the session's totals from its summary.
     void Finish(const PlaySummary& summary, SimSession& session);
 

@@ -53,8 +53,8 @@ int SimWorker::Run(engine::Settings settings, const SimPlan& plan, int seed, std
     options.quiet = true;
     options.data = data;
     options.wallClock = std::chrono::system_clock::time_point(kSimWallClock);
-    options.afterFrame = [&](engine::Runtime& runtime, const Autopilot& autopilot) {
-        watcher.AfterFrame(runtime, autopilot);
+    options.afterFrame = [&](engine::Runtime& runtime, const SessionWatch& watch) {
+        watcher.AfterFrame(runtime, watch);
     };
     std::ostringstream said, failures;
     PlaySummary summary;

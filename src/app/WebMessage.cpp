@@ -24,13 +24,16 @@ struct WebMessageShape {
     std::initializer_list<std::string_view> fields;
 };
 
-const std::array<WebMessageShape, 6> kWebMessageShapes = {{
+const std::array<WebMessageShape, 9> kWebMessageShapes = {{
     {"key", WebMessage::Kind::Key, {"key", "down", "seq"}},
     {"axis", WebMessage::Kind::Axis, {"axis", "v", "seq"}},
     {"touch", WebMessage::Kind::Touch, {"id", "phase", "x", "y", "seq"}},
     {"click", WebMessage::Kind::Click, {"id", "seq"}},
     {"control", WebMessage::Kind::Control, {}},
     {"step", WebMessage::Kind::Step, {"frames"}},
+    {"pause", WebMessage::Kind::Pause, {"paused"}},
+    {"speed", WebMessage::Kind::Speed, {"v"}},
+    {"seek", WebMessage::Kind::Seek, {"frame"}},
 }};
 
 bool Refuse(std::string* reason, std::string text) {
@@ -175,6 +178,27 @@ bool ReadWebMessageBody(const json& object, WebMessage& message, std::string* re
             message.frames = static_cast<int>(frames);
             return true;
         }
+        case WebMessage::Kind::Pause: {
+            std::int64_t paused = 0;
+            if (!read.Integer("paused", 0, 1, paused))
+                return false;
+            message.down = paused == 1;
+            return true;
+        }
+        case WebMessage::Kind::Speed: {
+            double speed = 1;
+            if (!read.Number("v", WebMessage::kMinSpeed, WebMessage::kMaxSpeed, speed))
+                return false;
+            message.value = static_cast<float>(speed);
+            return true;
+        }
+        case WebMessage::Kind::Seek: {
+            std::int64_t frame = 0;
+            if (!read.Integer("frame", 0, std::int64_t{1} << 31, frame))
+                return false;
+            message.seek = frame;
+            return true;
+        }
     }
     return false;
 }
@@ -242,6 +266,9 @@ void WebMessage::AppendTo(engine::InputRecord& record) const {
             break;
         case Kind::Control:
         case Kind::Step:
+        case Kind::Pause:
+        case Kind::Speed:
+        case Kind::Seek:
             break;
     }
 }

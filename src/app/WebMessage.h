@@ -21,26 +21,33 @@ namespace mirewind {
 //                                                    a finger on a touch control by its id
 //   {"t":"click","id":"7.1"}                         an interface button clicked, by its id
 //   {"t":"control"}                                  this page takes the controls
-//   {"t":"step","frames":10}                         run frames (sessions that run on request)
+//   {"t":"step","frames":10}                         run frames (sessions that run on request,
+//                                                    and a replay)
+//   {"t":"pause","paused":1}                         a replay stops (1) or goes on (0)
+//   {"t":"speed","v":2}                              a replay's game seconds a real second
+//   {"t":"seek","frame":3000}                        a replay goes to the end of that frame
 //
 // "seq" (any input message, optional) is the page's own count, answered once the frame that
 // applied the input is over, so the page can time how long its input took to reach the game.
 // Parsing is strict: an unknown kind, an unknown or missing field, a value of the wrong type
 // or out of range is refused with a reason, and nothing of the message is taken.
 struct WebMessage {
-    enum class Kind { Key, Axis, Touch, Click, Control, Step };
+    enum class Kind { Key, Axis, Touch, Click, Control, Step, Pause, Speed, Seek };
 
     static constexpr int kMaxStepFrames = 600;
+    static constexpr double kMinSpeed = 0.05;
+    static constexpr double kMaxSpeed = 20.0;
     static constexpr size_t kMaxNameLength = 32;
 
     Kind kind = Kind::Control;
-    std::string name;  // the key or the axis
-    bool down = false;
-    float value = 0.0f;
+    std::string name;    // the key or the axis
+    bool down = false;   // a key going down; a replay paused
+    float value = 0.0f;  // an axis's value; a replay's speed
     engine::ObjectId id;
     engine::TouchPhase phase = engine::TouchPhase::Down;
     glm::vec2 position{0.0f};
     int frames = 0;
+    std::int64_t seek = 0;  // the frame a replay goes to
     std::optional<std::int64_t> seq;
 
     // The message, or nothing with `reason` saying what is wrong with it.

@@ -35,29 +35,6 @@ extern "C" void OnWebPlayStop(int signal) {
     gWebPlayStop = signal;
 }
 
-// The stop signals end the loop while it lives; the handlers before it come back after.
-class WebPlaySignals {
-  public:
-    WebPlaySignals() {
-        gWebPlayStop = 0;
-        struct sigaction action {};
-        action.sa_handler = OnWebPlayStop;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &previousInt_);
-        ::sigaction(SIGTERM, &action, &previousTerm_);
-    }
-    ~WebPlaySignals() {
-        ::sigaction(SIGINT, &previousInt_, nullptr);
-        ::sigaction(SIGTERM, &previousTerm_, nullptr);
-    }
-    WebPlaySignals(const WebPlaySignals&) = delete;
-    WebPlaySignals& operator=(const WebPlaySignals&) = delete;
-
-  private:
-    struct sigaction previousInt_ {};
-    struct sigaction previousTerm_ {};
-};
-
 // Drives the open transfers until they have all finished, as a headless session does, so
 // that frames on request do not depend on how fast the loopback answers.
 void FinishWebPlayTransfers(engine::WebRequestService& net) {
@@ -69,6 +46,24 @@ void FinishWebPlayTransfers(engine::WebRequestService& net) {
 }
 
 }  // namespace
+
+WebStopSignals::WebStopSignals() {
+    gWebPlayStop = 0;
+    struct sigaction action {};
+    action.sa_handler = OnWebPlayStop;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &previousInt_);
+    ::sigaction(SIGTERM, &action, &previousTerm_);
+}
+
+WebStopSignals::~WebStopSignals() {
+    ::sigaction(SIGINT, &previousInt_, nullptr);
+    ::sigaction(SIGTERM, &previousTerm_, nullptr);
+}
+
+bool WebStopSignals::Stopped() {
+    return gWebPlayStop != 0;
+}
 
 WebPlay::WebPlay(engine::Runtime& runtime, WebServer& server, const WebPlayOptions& options)
     : runtime_(runtime),
@@ -157,6 +152,9 @@ void WebPlay::Input(int page, const WebMessage& message) {
             break;
         case WebMessage::Kind::Control:
         case WebMessage::Kind::Step:
+        case WebMessage::Kind::Pause:
+        case WebMessage::Kind::Speed:
+        case WebMessage::Kind::Seek:
             return;
     }
     if (message.seq)
@@ -222,20 +220,34 @@ void WebPlay::RunFrame() {
     seen_.clear();
 }
 
-int RunWebPlay(engine::Runtime& runtime, const WebPlayOptions& options, std::ostream& out,
-               std::ostream& err) {
+WebServer::Options PageServerOptions(const WebPlayOptions& options) {
     WebServer::Options serverOptions;
     serverOptions.host = options.host;
     serverOptions.port = options.port;
     serverOptions.root =
         options.page.empty() ? std::filesystem::path(MIREWIND_WEB_DIR) : options.page;
-    WebServer server(serverOptions);
+    return serverOptions;
+}
+
+void WaitForNextFrame(std::chrono::steady_clock::time_point& next, double seconds) {
+    next +=
+        std::chrono::duration_cast<WebPlayClock::duration>(std::chrono::duration<double>(seconds));
+    const auto now = WebPlayClock::now();
+    if (now - next > kWebPlayMostBehind)
+        next = now;
+    else
+        std::this_thread::sleep_until(next);
+}
+
+int RunWebPlay(engine::Runtime& runtime, const WebPlayOptions& options, std::ostream& out,
+               std::ostream& err) {
+    WebServer server(PageServerOptions(options));
     std::string problem;
     if (!server.Start(&problem)) {
         err << "play: the page cannot be served: " << problem << "\n";
         return 1;
     }
-    WebPlaySignals signals;
+    WebStopSignals signals;
     WebPlay play(runtime, server, options);
     if (options.host != "127.0.0.1" && options.host != "localhost" && options.host != "::1")
         err << "play: listening on " << options.host
@@ -244,7 +256,7 @@ int RunWebPlay(engine::Runtime& runtime, const WebPlayOptions& options, std::ost
 
     const double frameSeconds = runtime.GetTime().FrameTime() / std::max(options.speed, 1e-3);
     auto next = WebPlayClock::now();
-    while (gWebPlayStop == 0) {
+    while (!WebStopSignals::Stopped()) {
         if (options.framesOnRequest) {
             server.WaitForEvents(std::chrono::milliseconds(100));
             play.HandleEvents();
@@ -252,13 +264,7 @@ int RunWebPlay(engine::Runtime& runtime, const WebPlayOptions& options, std::ost
         }
         play.HandleEvents();
         play.RunFrame();
-        next += std::chrono::duration_cast<WebPlayClock::duration>(
-            std::chrono::duration<double>(frameSeconds));
-        const auto now = WebPlayClock::now();
-        if (now - next > kWebPlayMostBehind)
-            next = now;
-        else
-            std::this_thread::sleep_until(next);
+        WaitForNextFrame(next, frameSeconds);
     }
     server.Stop();
     out << fmt::format("play: stopped after {} frames; {} bytes of view sent", play.FramesRun(),

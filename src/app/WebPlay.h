@@ -1,5 +1,8 @@
 #pragma once
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -83,6 +86,27 @@ class WebPlay {
     std::int64_t frames_ = 0;
     std::uint64_t bytesSent_ = 0;
 };
+
+// The stop signals (SIGINT, SIGTERM) end a page session's loop while it lives; the handlers
+// before it come back after.
+class WebStopSignals {
+  public:
+    WebStopSignals();
+    ~WebStopSignals();
+    WebStopSignals(const WebStopSignals&) = delete;
+    WebStopSignals& operator=(const WebStopSignals&) = delete;
+    static bool Stopped();
+
+  private:
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
+
+// The page server's options for a session's.
+WebServer::Options PageServerOptions(const WebPlayOptions& options);
+// Sleeps until `next` moved on by `seconds`; a frame further behind than a quarter second is
+// not made up in a burst (the game slows down instead).
+void WaitForNextFrame(std::chrono::steady_clock::time_point& next, double seconds);
 
 // `mirewind play --web`: serves the page, prints its address with the token, and plays until
 // a stop signal (SIGINT, SIGTERM). Answers the exit status.

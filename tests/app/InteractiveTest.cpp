@@ -9,10 +9,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <set>
@@ -21,7 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "BuildPaths.h"
+#include "app/TerminalMap.h"
 #include "flow/DeliveryFixture.h"
 #include "flow/TitleUI.h"
 #include "platform/engine/EngineFixture.h"
@@ -333,6 +338,75 @@ TEST_F(InteractiveScreenTest, CutsEveryLineToTheWidthAndWrapsTheButtons) {
         << "ten wide letters fill the twenty columns left";
 }
 
+// The map lines of a screen: those above the legend.
+std::vector<std::string> MapLines(const std::vector<std::string>& screen) {
+    const auto legend = std::find(screen.begin(), screen.end(), TerminalMap::kLegend);
+    return legend == screen.end() ? std::vector<std::string>{}
+                                  : std::vector<std::string>(screen.begin(), legend);
+}
+
+// What a second view of the same world says the map is.
+std::vector<std::string> MapOfTheView(engine::Runtime& runtime) {
+    engine::View view(runtime);
+    engine::ViewState state;
+    EXPECT_TRUE(state.Apply(view.Frame()));
+    return TerminalMap::Draw(state.Document(), TerminalPlay::kMapColumns, TerminalPlay::kMapRows);
+}
+
+// A stage played from the keyboard, walking about. The map above the heads-up line
+// is the view's, the player's glyph in its middle facing the way the view says, and the same
+// keys draw the same maps on every run.
+TEST(InteractiveMapTest, TheMapIsTheViewsAndTheSameKeysDrawTheSameMaps) {
+    const auto play = [](std::vector<std::vector<std::string>>& maps) {
+        test::TempFolder data("interactive-map");
+        engine::Runtime runtime(GameSettings(data.Path()));
+        ASSERT_TRUE(runtime.Scenes().LoadNow("MainStage"));
+        TerminalPlay terminal(runtime);
+        // A tap a second, each held half a second: a few metres each way, on the school's floor.
+        const char* keys[] = {"w", "d", "s", "a", "s", "a", "w", "d"};
+        for (int frame = 0; frame < 480; ++frame) {
+            terminal.Type(frame % 60 == 0 ? keys[frame / 60] : "");
+            terminal.BeforeFrame();
+            runtime.Step();
+            if (frame % 60 != 59)
+                continue;
+            const auto screen = terminal.Screen(120);
+            const auto map = MapLines(screen);
+            ASSERT_EQ(map.size(), static_cast<size_t>(TerminalPlay::kMapRows));
+            EXPECT_EQ(map, MapOfTheView(runtime)) << "frame " << frame;
+            EXPECT_EQ(screen[map.size() + 1].rfind("MainStage", 0), 0u)
+                << "the heads-up line follows the legend: " << screen[map.size() + 1];
+            // The player's glyph, in the middle, faces the way the view's player does.
+            engine::View view(runtime);
+            engine::ViewState state;
+            ASSERT_TRUE(state.Apply(view.Frame()));
+            double yaw = -1;
+            for (const auto& [id, thing] : state.Document()["things"].items())
+                if (thing.value("kind", "") == "player")
+                    yaw = thing.value("yaw", 0.0);
+            ASSERT_GE(yaw, 0.0);
+            EXPECT_EQ(map[TerminalPlay::kMapRows / 2][TerminalPlay::kMapColumns / 2],
+                      TerminalMap::Facing(yaw));
+            maps.push_back(map);
+        }
+    };
+    std::vector<std::vector<std::string>> first, second;
+    play(first);
+    play(second);
+    ASSERT_EQ(first.size(), 8u);
+    EXPECT_EQ(first, second);
+    std::set<std::vector<std::string>> distinct(first.begin(), first.end());
+    EXPECT_GT(distinct.size(), 2u) << "the map moves with the player";
+    size_t walls = 0, floor = 0;
+    for (const auto& map : first)
+        for (const auto& line : map) {
+            walls += static_cast<size_t>(std::count(line.begin(), line.end(), '#'));
+            floor += static_cast<size_t>(std::count(line.begin(), line.end(), '.'));
+        }
+    EXPECT_GT(walls, 0u) << "the targets of the shooting range stand in the way";
+    EXPECT_GT(floor, walls) << "on the school's floor";
+}
+
 // Keys that do not come from a terminal: the loop reads them before its first frame.
 TEST_F(InteractiveScreenTest, EndsOnQOnCtrlCAndWhenTheKeysEnd) {
     const struct {
@@ -472,6 +546,19 @@ class InteractiveTmuxTest : public ::testing::Test {
     static bool Has(const std::string& screen, const std::string& text) {
         return screen.find(text) != std::string::npos;
     }
+    // This test's own case, run again as the child in a pane of `rows` rows by the shell
+    // `script` ($0 the program, $1 the data folder, $2 the filter that picks this case).
+    bool StartChild(const std::string& script, const std::filesystem::path& data, int rows) {
+        char exe[4096] = {};
+        if (::readlink("/proc/self/exe", exe, sizeof exe - 1) <= 0)
+            return false;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string filter =
+            std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+        started_ = Tmux({"new-session", "-d", "-s", "play", "-x", "120", "-y", std::to_string(rows),
+                         "/bin/sh", "-c", script, exe, data.string(), filter}) == 0;
+        return started_;
+    }
 
     std::string tmux_;
     // The server's socket goes with the folder; no configuration file is read.
@@ -490,17 +577,25 @@ void PlayTheTitleInThisTerminal(const std::filesystem::path& data) {
     EXPECT_EQ(status, 0);
 }
 
+// In the child: a stage played from the pane; once the player quits, what the view says of the
+// world the last screen showed is written beside the data for the test to compare.
+void PlayTheStageInThisTerminal(const std::filesystem::path& data) {
+    engine::Runtime runtime(GameSettings(data));
+    ASSERT_TRUE(runtime.Scenes().LoadNow("MainStage"));
+    runtime.Step();
+    EXPECT_EQ(RunInteractive(runtime, {STDIN_FILENO, true}, std::cout), 0);
+    engine::View view(runtime);
+    engine::ViewState state;
+    ASSERT_TRUE(state.Apply(view.Frame()));
+    std::ofstream(data / "view.json") << state.Document().dump();
+}
+
 TEST_F(InteractiveTmuxTest, APersonStartsTheGameFromTheTitleAndQuits) {
     if (const char* data = std::getenv(kChildVariable)) {
         PlayTheTitleInThisTerminal(data);
         return;
     }
     test::TempFolder data("interactive-play");
-    char exe[4096] = {};
-    ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter =
-        std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
     // The shell around the program tells how it ended and whether the terminal's settings came
     // back, then keeps the pane open to be read.
     const std::string script =
@@ -509,10 +604,7 @@ TEST_F(InteractiveTmuxTest, APersonStartsTheGameFromTheTitleAndQuits) {
         "echo \"program exited with $status\"; "
         "if [ \"$before\" = \"$after\" ]; then echo 'terminal restored'; "
         "else echo 'terminal left changed'; fi; exec sleep 3600";
-    ASSERT_EQ(Tmux({"new-session", "-d", "-s", "play", "-x", "120", "-y", "40", "/bin/sh", "-c",
-                    script, exe, data.Path().string(), filter}),
-              0);
-    started_ = true;
+    ASSERT_TRUE(StartChild(script, data.Path(), 40));
 
     std::string screen = WaitFor([](const std::string& s) {
         return FirstLine(s).rfind("Title", 0) == 0 && Has(s, "Start");
@@ -532,6 +624,51 @@ TEST_F(InteractiveTmuxTest, APersonStartsTheGameFromTheTitleAndQuits) {
     EXPECT_TRUE(Has(screen, "RunInteractive answered 0")) << screen;
     EXPECT_TRUE(Has(screen, "program exited with 0")) << screen;
     EXPECT_TRUE(Has(screen, "terminal restored")) << screen;
+}
+
+TEST_F(InteractiveTmuxTest, APersonSeesTheMapTheViewDescribes) {
+    if (const char* data = std::getenv(kChildVariable)) {
+        PlayTheStageInThisTerminal(data);
+        return;
+    }
+    test::TempFolder data("interactive-map");
+    const std::string script = std::string(kChildVariable) +
+                               "=\"$1\" \"$0\" \"$2\" --gtest_color=no; "
+                               "echo \"program exited with $?\"; exec sleep 3600";
+    ASSERT_TRUE(StartChild(script, data.Path(), 60));
+    std::string screen = WaitFor([](const std::string& s) { return Has(s, TerminalMap::kLegend); });
+    ASSERT_TRUE(Has(screen, TerminalMap::kLegend)) << "the stage shows its map\n" << screen;
+    // A step forward and to the side, then the map of where the player stands.
+    ASSERT_EQ(Tmux({"send-keys", "-t", "play", "-l", "wd"}), 0);
+    const std::string before = screen;
+    screen = WaitFor([&](const std::string& s) { return s != before; });
+    ASSERT_EQ(Tmux({"send-keys", "-t", "play", "-l", "q"}), 0);
+    screen = WaitFor([](const std::string& s) { return Has(s, "program exited with"); });
+    ASSERT_TRUE(Has(screen, "program exited with 0")) << screen;
+
+    std::ifstream file(data.Path() / "view.json");
+    const auto view = nlohmann::json::parse(file, nullptr, false);
+    ASSERT_TRUE(view.is_object()) << "the child wrote the view";
+    std::vector<std::string> expected =
+        TerminalMap::Draw(view, TerminalPlay::kMapColumns, TerminalPlay::kMapRows);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(TerminalPlay::kMapRows));
+    // The pane keeps no spaces at the ends of its lines.
+    for (auto& line : expected)
+        line.erase(line.find_last_not_of(' ') + 1);
+    std::vector<std::string> seen;
+    std::istringstream lines(screen);
+    for (std::string line; std::getline(lines, line) && line != TerminalMap::kLegend;)
+        seen.push_back(line);
+    EXPECT_EQ(seen, expected) << screen;
+    double yaw = -1;
+    for (const auto& [id, thing] : view["things"].items())
+        if (thing.value("kind", "") == "player")
+            yaw = thing.value("yaw", 0.0);
+    ASSERT_GE(yaw, 0.0) << "the view has the player";
+    ASSERT_EQ(seen.size(), static_cast<size_t>(TerminalPlay::kMapRows));
+    EXPECT_EQ(seen[TerminalPlay::kMapRows / 2][TerminalPlay::kMapColumns / 2],
+              TerminalMap::Facing(yaw))
+        << "the player, in the middle, faces the way the view says";
 }
 
 }  // namespace

@@ -55,6 +55,13 @@ TEST(WebMessageTest, InputBecomesTheRecordEntryItNames) {
     std::string reason;
     EXPECT_EQ(WebMessage::Parse(R"({"t":"step","frames":12})", &reason)->frames, 12);
     EXPECT_EQ(WebMessage::Parse(R"({"t":"click","id":"1.1","seq":9})", &reason)->seq, 9);
+    // A replay's controls are no input either.
+    EXPECT_TRUE(RecordOf(R"({"t":"pause","paused":1})").Empty());
+    EXPECT_TRUE(WebMessage::Parse(R"({"t":"pause","paused":1})", &reason)->down);
+    EXPECT_FALSE(WebMessage::Parse(R"({"t":"pause","paused":0})", &reason)->down);
+    EXPECT_EQ(WebMessage::Parse(R"({"t":"speed","v":0.25})", &reason)->value, 0.25f);
+    EXPECT_EQ(WebMessage::Parse(R"({"t":"seek","frame":2147483648})", &reason)->seek,
+              std::int64_t{1} << 31);
 }
 
 TEST(WebMessageTest, RefusesWhatIsNotAMessageSayingWhy) {
@@ -91,6 +98,13 @@ TEST(WebMessageTest, RefusesWhatIsNotAMessageSayingWhy) {
         {R"({"t":"click"})", "\"id\" is missing"},
         {R"({"t":"step","frames":0})", "\"frames\" is outside 1..600"},
         {R"({"t":"step","frames":601})", "\"frames\" is outside 1..600"},
+        {R"({"t":"pause"})", "\"paused\" is missing"},
+        {R"({"t":"pause","paused":2})", "\"paused\" is outside 0..1"},
+        {R"({"t":"speed","v":0})", "\"v\" is outside"},
+        {R"({"t":"speed","v":21})", "\"v\" is outside"},
+        {R"({"t":"seek","frame":-1})", "\"frame\" is outside"},
+        {R"({"t":"seek","frame":2147483649})", "\"frame\" is outside"},
+        {R"({"t":"seek","frame":1,"seq":1})", "unknown field \"seq\""},
         {R"({"t":"click","id":"1.1","seq":-1})", "\"seq\" is outside"},
         {R"({"t":"click","id":"1.1","seq":18446744073709551615})", "\"seq\" is outside"},
     };

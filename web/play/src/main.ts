@@ -9,6 +9,8 @@ import { Rec, ViewState } from './view';
 const view = new ViewState();
 const audio = new Audio();
 const role = { control: 0, autopilot: 0, onRequest: 0, pages: 0 };
+// Where a replay shown by `mirewind replay --web` is: frames played of all, paused, speed.
+const replay = { on: 0, frame: 0, frames: 0, paused: 0, speed: 1 };
 const $ = (id: string) => document.getElementById(id)!;
 
 const token = new URLSearchParams(location.search).get('token') ?? '';
@@ -16,7 +18,7 @@ const socket = new WebSocket(`${location.protocol === 'https:' ? 'wss' : 'ws'}:/
 
 // What a test or a curious person can read of the page.
 const status = {
-  view, role, audio,
+  view, role, audio, replay,
   drawn: 0,          // frames the page has drawn
   bytes: 0,          // bytes of view received
   messages: 0,
@@ -27,6 +29,9 @@ const status = {
   pendingInput: () => ui.pending,
   project: (x: number, z: number) => map.project(x, z),
   step,
+  pause: (paused: boolean) => send({ t: 'pause', paused: paused ? 1 : 0 }),
+  speed: (v: number) => send({ t: 'speed', v }),
+  seek,
 };
 (window as any).mirewind = status;
 
@@ -62,6 +67,30 @@ function step(frames: number): Promise<number> {
   return new Promise((done) => waiting.push({ frame: target, done }));
 }
 
+// A replay goes to the end of frame n; answered once the page is told it is there.
+const seeking: { frame: number; done: (frame: number) => void }[] = [];
+function seek(frame: number): Promise<number> {
+  send({ t: 'seek', frame });
+  return new Promise((done) => seeking.push({ frame: Math.min(frame, replay.frames), done }));
+}
+
+function showReplay() {
+  $('replay').hidden = false;
+  $('take').hidden = true;
+  $('role').textContent = 'Replay';
+  $('replay-pause').textContent = replay.paused ? 'Play' : 'Pause';
+  const range = $('replay-seek') as HTMLInputElement;
+  range.max = String(replay.frames);
+  if (document.activeElement !== range) range.value = String(replay.frame);
+  $('replay-at').textContent = `frame ${replay.frame} of ${replay.frames}`;
+  ($('replay-speed') as HTMLSelectElement).value = String(replay.speed);
+}
+
+$('replay-pause').addEventListener('click', () => status.pause(!replay.paused));
+$('replay-step').addEventListener('click', () => send({ t: 'step', frames: 1 }));
+$('replay-speed').addEventListener('change', (e) => status.speed(Number((e.target as HTMLSelectElement).value)));
+$('replay-seek').addEventListener('change', (e) => { seek(Number((e.target as HTMLInputElement).value)); });
+
 socket.addEventListener('open', () => { status.opened = performance.now(); });
 socket.addEventListener('close', (e) => {
   status.closed = e.reason || `closed (${e.code})`;
@@ -83,6 +112,17 @@ socket.addEventListener('message', (e) => {
     showRole();
     return;
   }
+  if (message.t === 'replay') {
+    Object.assign(replay, message, { on: 1 });
+    showReplay();
+    for (let i = seeking.length - 1; i >= 0; --i) {
+      if (replay.frame === seeking[i].frame) {
+        seeking[i].done(replay.frame);
+        seeking.splice(i, 1);
+      }
+    }
+    return;
+  }
   if (message.t === 'seen') {
     const sent = sentAt.get(message.seq);
     if (sent) {
@@ -97,6 +137,7 @@ socket.addEventListener('message', (e) => {
 });
 
 function showRole() {
+  if (replay.on) return;
   $('role').textContent = role.control ? 'You play' : role.autopilot ? 'The autopilot plays' : 'Watching';
   ($('take') as HTMLButtonElement).hidden = !!role.control;
 }

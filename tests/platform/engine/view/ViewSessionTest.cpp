@@ -37,7 +37,7 @@ TEST_F(ViewSessionTest, TheDeltasOfAPlayedSessionRebuildTheFullViewOfTheSameFram
     options.seed = 3;
     test::TempFolder data("view-session");
     options.data = data.Path();
-    options.afterFrame = [&](engine::Runtime& runtime, const Autopilot&) {
+    options.afterFrame = [&](engine::Runtime& runtime, const SessionWatch&) {
         if (!problem.empty())
             return;
         if (!view)
