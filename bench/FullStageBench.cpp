@@ -1,16 +1,21 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BuildPaths.h"
 #include "StageSetup.h"
 #include "app/Autopilot.h"
 #include "core/PlayerData.h"
 #include "encounters/SpawnManager.h"
 #include "platform/engine/FrameProfile.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/bundle/AssetBundle.h"
 #include "platform/framework/StateHandler.h"
 #include "platform/runner/ConsumableDatabase.h"
 
@@ -33,6 +38,19 @@ class Stage {
     explicit Stage(bool profiled) : runtime_(StageSettings(scratch_.path(), profiled)) {
         runner::ConsumableDatabase::ResetIndex();
         PlayerData::Forget();
+        // The stage as the game gets it: its bundle (the scene, its templates and its baked
+        // navigation mesh) and the audio bundle it depends on, over the content folder.
+        for (const char* name : {"audio", "stage"}) {
+            std::string error;
+            auto bundle = engine::AssetBundle::FromFile(
+                name, std::filesystem::path(MIREWIND_BUNDLES_DIR) / "Android" / name, &error);
+            if (!bundle) {
+                error_ = error;
+                return;
+            }
+            bundle->Mount(runtime_);
+            bundles_.push_back(std::move(bundle));
+        }
         if (!Open())
             return;
         state_ = &framework::StateHandler::Get();
@@ -75,6 +93,7 @@ class Stage {
     // Made before the runtime and removed after it has closed the store.
     ScratchFolder scratch_;
     engine::Runtime runtime_;
+    std::vector<std::shared_ptr<engine::AssetBundle>> bundles_;
     framework::StateHandler* state_ = nullptr;
     std::unique_ptr<Autopilot> autopilot_;
     std::string error_;
@@ -83,15 +102,25 @@ class Stage {
 };
 
 // Plays one stage of kStageFrames frames and answers their real time in seconds, or a
-// negative time after SkipWithError.
-double PlayStage(benchmark::State& state, Stage& stage) {
+// negative time after SkipWithError; `frames`, when given, gets each frame's time.
+double PlayStage(benchmark::State& state, Stage& stage, std::vector<double>* frames = nullptr) {
     if (!stage.Error().empty()) {
         state.SkipWithError(stage.Error().c_str());
         return -1.0;
     }
+    if (frames)
+        frames->assign(kStageFrames, 0.0);
     const auto start = Clock::now();
-    for (int frame = 0; frame < kStageFrames && stage.Error().empty(); ++frame)
+    auto last = start;
+    for (int frame = 0; frame < kStageFrames && stage.Error().empty(); ++frame) {
         stage.Frame();
+        if (frames) {
+            const auto now = Clock::now();
+            (*frames)[static_cast<size_t>(frame)] =
+                std::chrono::duration<double>(now - last).count();
+            last = now;
+        }
+    }
     if (!stage.Error().empty()) {
         state.SkipWithError(stage.Error().c_str());
         return -1.0;
@@ -108,11 +137,20 @@ void FullStage(benchmark::State& state) {
     double zombies = 0.0;
     double freePlay = 0.0;
     double reopened = 0.0;
+    double largest = 0.0;
+    double p99 = 0.0;
+    std::vector<double> frames;
     for (auto _ : state) {
         Stage stage(false);
-        const double spent = PlayStage(state, stage);
+        const double spent = PlayStage(state, stage, &frames);
         if (spent < 0.0)
             return;
+        // The largest frame and the one that 99 in 100 frames stay within (each frame is the
+        // frame, the autopilot's tick and, when the stage ended, its reopening).
+        const auto rank = frames.begin() + static_cast<std::ptrdiff_t>(frames.size() * 99 / 100);
+        std::nth_element(frames.begin(), rank, frames.end());
+        p99 = std::max(p99, *rank);
+        largest = std::max(largest, *std::max_element(rank, frames.end()));
         seconds += spent;
         state.SetIterationTime(spent);
         zombies += static_cast<double>(stage.Zombies());
@@ -127,6 +165,8 @@ void FullStage(benchmark::State& state) {
     state.counters["zombies_at_end"] = zombies / runs;
     state.counters["free_play_pct"] = 100.0 * freePlay / runs;
     state.counters["stages_reopened"] = reopened / runs;
+    state.counters["largest_frame_us"] = largest * 1e6;
+    state.counters["p99_frame_us"] = p99 * 1e6;
 }
 
 // The same stage with the runtime's frame profile on: where the frame time goes, as a share of
