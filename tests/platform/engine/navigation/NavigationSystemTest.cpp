@@ -137,12 +137,12 @@ TEST_F(NavigationSystemTest, DamagedDataIsRefusedOrAnswersWithoutHarm) {
     EXPECT_GT(refused, 0);
 }
 
-class NavigationOnWorkerTest : public NavigationSystemTest {
+class NavigationThreadedTest : public NavigationSystemTest {
   protected:
-    NavigationOnWorkerTest() : NavigationSystemTest(true) {}
+    NavigationThreadedTest() : NavigationSystemTest(true) {}
 };
 
-TEST_F(NavigationOnWorkerTest, ChangedGeometryTakesOverInTheNamedFrameWithTheOldMeshUntilThen) {
+TEST_F(NavigationThreadedTest, ChangedGeometryTakesOverInTheNamedFrameWithTheOldMeshUntilThen) {
     const float round = PathLength();
     ASSERT_GT(round, 16.0f);
     EXPECT_EQ(navigation.Builds(), 1) << "the first mesh is built at once: there is none to keep";
