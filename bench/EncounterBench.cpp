@@ -206,7 +206,8 @@ void Encounter(benchmark::State& state) {
 }
 
 // With no zombie the same scene and frame are the floor: what the encounter's zombies add.
-BENCHMARK(Encounter)->Arg(0)->Arg(8)->Arg(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Encounter)->Arg(0)->Arg(8)->Arg(500)->Arg(2000)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace mirewind::bench

@@ -1,10 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BuildPaths.h"
 #include "StageSetup.h"
 #include "app/Autopilot.h"
 #include "core/PlayerData.h"
@@ -12,6 +16,7 @@
 #include "platform/engine/FrameProfile.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/view/View.h"
+#include "platform/engine/bundle/AssetBundle.h"
 #include "platform/framework/StateHandler.h"
 #include "platform/runner/ConsumableDatabase.h"
 
@@ -36,6 +41,22 @@ class Stage {
         : runtime_(StageSettings(scratch_.path(), profiled)) {
         runner::ConsumableDatabase::ResetIndex();
         PlayerData::Forget();
+        // The stage as the game gets it: its bundle (the scene, its templates and its baked
+        // navigation mesh) and the audio bundle it depends on, over the content folder.
+        for (const char* name : {"audio", "stage"}) {
+            std::string error;
+            auto bundle = engine::AssetBundle::FromFile(
+                name, std::filesystem::path(MIREWIND_BUNDLES_DIR) / "Android" / name, &error);
+            if (!bundle) {
+                error_ = error;
+                return;
+            }
+            bundle->Mount(runtime_);
+            bundles_.push_back(std::move(bundle));
+        }
+        // The game opens its store at the title, before any stage; a stage played straight
+        // from here opens it now rather than in its first frame.
+        runtime_.Prefs();
         if (!Open())
             return;
         state_ = &runtime_.Service<framework::StateHandler>();
@@ -93,6 +114,7 @@ class Stage {
     // Made before the runtime and removed after it has closed the store.
     ScratchFolder scratch_;
     engine::Runtime runtime_;
+    std::vector<std::shared_ptr<engine::AssetBundle>> bundles_;
     framework::StateHandler* state_ = nullptr;
     std::unique_ptr<Autopilot> autopilot_;
     std::unique_ptr<engine::View> view_;
@@ -104,16 +126,37 @@ class Stage {
     int reopened_ = 0;
 };
 
+// Each frame's time, and whether the stage was opened again in it (the benchmark's own load,
+// which the game does not make: it goes back to the entrance instead).
+struct FrameTimes {
+    std::vector<double> seconds;
+    std::vector<bool> reopened;
+};
+
 // Plays one stage of kStageFrames frames and answers their real time in seconds, or a
-// negative time after SkipWithError.
-double PlayStage(benchmark::State& state, Stage& stage) {
+// negative time after SkipWithError; `frames`, when given, gets each frame's time.
+double PlayStage(benchmark::State& state, Stage& stage, FrameTimes* frames = nullptr) {
     if (!stage.Error().empty()) {
         state.SkipWithError(stage.Error().c_str());
         return -1.0;
     }
+    if (frames) {
+        frames->seconds.assign(kStageFrames, 0.0);
+        frames->reopened.assign(kStageFrames, false);
+    }
     const auto start = Clock::now();
-    for (int frame = 0; frame < kStageFrames && stage.Error().empty(); ++frame)
+    auto last = start;
+    for (int frame = 0; frame < kStageFrames && stage.Error().empty(); ++frame) {
+        const int reopened = stage.Reopened();
         stage.Frame();
+        if (frames) {
+            const auto now = Clock::now();
+            frames->seconds[static_cast<size_t>(frame)] =
+                std::chrono::duration<double>(now - last).count();
+            frames->reopened[static_cast<size_t>(frame)] = stage.Reopened() != reopened;
+            last = now;
+        }
+    }
     if (!stage.Error().empty()) {
         state.SkipWithError(stage.Error().c_str());
         return -1.0;
@@ -130,11 +173,29 @@ void FullStage(benchmark::State& state) {
     double zombies = 0.0;
     double freePlay = 0.0;
     double reopened = 0.0;
+    double largest = 0.0;
+    double largestPlayed = 0.0;
+    double p99 = 0.0;
+    FrameTimes frames;
+    std::vector<double> played;
     for (auto _ : state) {
         Stage stage(false);
-        const double spent = PlayStage(state, stage);
+        const double spent = PlayStage(state, stage, &frames);
         if (spent < 0.0)
             return;
+        // The largest frame, the largest of those that did not open the stage again, and the
+        // one that 99 in 100 frames stay within (each frame is the frame and the autopilot's
+        // tick, and the reopening where there was one).
+        played.clear();
+        for (size_t f = 0; f < frames.seconds.size(); ++f)
+            if (!frames.reopened[f])
+                played.push_back(frames.seconds[f]);
+        largestPlayed = std::max(largestPlayed, *std::max_element(played.begin(), played.end()));
+        auto& all = frames.seconds;
+        const auto rank = all.begin() + static_cast<std::ptrdiff_t>(all.size() * 99 / 100);
+        std::nth_element(all.begin(), rank, all.end());
+        p99 = std::max(p99, *rank);
+        largest = std::max(largest, *std::max_element(rank, all.end()));
         seconds += spent;
         state.SetIterationTime(spent);
         zombies += static_cast<double>(stage.Zombies());
@@ -149,6 +210,9 @@ void FullStage(benchmark::State& state) {
     state.counters["zombies_at_end"] = zombies / runs;
     state.counters["free_play_pct"] = 100.0 * freePlay / runs;
     state.counters["stages_reopened"] = reopened / runs;
+    state.counters["largest_frame_us"] = largest * 1e6;
+    state.counters["largest_played_frame_us"] = largestPlayed * 1e6;
+    state.counters["p99_frame_us"] = p99 * 1e6;
 }
 
 // The same stage with the runtime's frame profile on: where the frame time goes, as a share of

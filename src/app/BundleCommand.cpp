@@ -13,14 +13,23 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/ContentSource.h"
 #include "platform/engine/FileText.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/JsonText.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/SceneLoader.h"
+#include "platform/engine/Settings.h"
 #include "platform/engine/bundle/BundleCatalogue.h"
 #include "platform/engine/bundle/BundleWriter.h"
 #include "platform/engine/bundle/Sha256.h"
+#include "platform/engine/navigation/NavMesh.h"
+#include "platform/engine/navigation/NavMeshBuildSettings.h"
+#include "platform/engine/navigation/NavMeshGeometry.h"
+#include "platform/engine/navigation/NavigationSystem.h"
 
 namespace mirewind {
 
@@ -34,6 +43,42 @@ constexpr int kBarWidth = 30;
 // Scene data, as the content folder reads it: a regular file of at most 32 MiB.
 std::optional<std::string> ReadText(const fs::path& file) {
     return engine::FileText::Read(file, 32u << 20).text;
+}
+
+// The enabled geometry of active objects below `object`, depth first, as the world would list
+// it once the scene is open.
+void GatherGeometry(const engine::GameObject& object, std::vector<engine::NavMeshGeometry*>& out) {
+    if (!object.ActiveSelf())
+        return;
+    for (const auto& c : object.Components())
+        if (c->Enabled() && c->Type().IsA(engine::NavMeshGeometry::StaticType()))
+            out.push_back(static_cast<engine::NavMeshGeometry*>(c.get()));
+    for (const auto& child : object.Children())
+        GatherGeometry(*child, out);
+}
+
+// The navigation mesh of a scene's geometry, baked so that the game need not build it when
+// the scene opens: the scene is read (not opened: no hook runs) and its mesh built with the
+// settings of `config`. Nothing when the scene has no geometry or no mesh comes of it.
+std::optional<std::pair<std::string, std::string>> BakeNavigation(const fs::path& content,
+                                                                  const std::string& scene) {
+    engine::Settings settings;
+    engine::Runtime runtime(settings);
+    runtime.Loader().AddSource(std::make_shared<engine::ContentFolder>(content));
+    auto prepared = runtime.Loader().Prepare(scene);
+    if (!prepared)
+        return std::nullopt;
+    std::vector<engine::NavMeshGeometry*> geometry;
+    for (const auto& root : prepared->roots)
+        GatherGeometry(*root, geometry);
+    if (geometry.empty())
+        return std::nullopt;
+    const engine::NavMesh::Input input = engine::NavigationSystem::InputOf(geometry);
+    const auto navigation = engine::NavMeshBuildSettings::FromSettings(settings);
+    auto mesh = engine::NavMesh::Build(input, navigation);
+    if (!mesh)
+        return std::nullopt;
+    return std::make_pair(engine::NavMesh::BakedName(input, navigation), mesh->Data());
 }
 
 struct ContentAsset {
@@ -199,6 +244,7 @@ int BundleCommand::Build(std::ostream& out, std::ostream& err, bool terminal) co
             return fail(error);
 
         std::set<std::string> templates;
+        std::set<std::string> bakedMeshes;
         for (const auto& scene : scenes) {
             auto text = ReadText(content_ / "scenes" / (scene + ".json"));
             if (!text)
@@ -208,6 +254,10 @@ int BundleCommand::Build(std::ostream& out, std::ostream& err, bool terminal) co
                 return fail(where + ": scene \"" + scene + "\" is not valid JSON");
             CollectTemplates(j, templates);
             plan.writer.AddScene(scene, std::move(*text));
+            // Scenes of one geometry share one mesh.
+            if (auto baked = BakeNavigation(content_, scene);
+                baked && bakedMeshes.insert(baked->first).second)
+                plan.writer.AddBytes(baked->first, std::move(baked->second));
         }
         auto t = b.find("templates");
         if (t == b.end()) {

@@ -12,6 +12,7 @@
 #include "platform/engine/bundle/AssetBundle.h"
 #include "platform/engine/bundle/BundleCatalogue.h"
 #include "platform/engine/bundle/Sha256.h"
+#include "platform/engine/navigation/NavigationSystem.h"
 
 namespace mirewind {
 namespace {
@@ -107,6 +108,11 @@ TEST_F(BundleCommandTest, TheGamesContentBuildsTheCatalogueTheAudioAndTheStageBu
     EXPECT_EQ(runtime.Loader().Read(engine::ContentKind::Scene, "MainStage")->label,
               "stage:scenes/MainStage.json");
     EXPECT_TRUE(runtime.Scenes().LoadNow("MainStage"));
+    // Its navigation mesh was baked with it: the scene's first agents find it without a build.
+    auto& navigation = runtime.Service<engine::NavigationSystem>();
+    ASSERT_NE(navigation.Mesh(), nullptr);
+    EXPECT_GT(navigation.Mesh()->PolygonCount(), 0);
+    EXPECT_EQ(navigation.Builds(), 0);
 }
 
 TEST_F(BundleCommandTest, BuildingTwiceGivesTheSameBytes) {

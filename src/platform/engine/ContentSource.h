@@ -22,6 +22,8 @@ class ContentSource {
     virtual ~ContentSource() = default;
     virtual std::optional<ContentFile> Read(ContentKind kind, std::string_view name) const = 0;
     virtual std::vector<std::string> List(ContentKind kind) const = 0;
+    // A block of bytes kept beside the content (a bundle's "bytes" entries); none by default.
+    virtual std::optional<std::string> ReadBytes(std::string_view) const { return std::nullopt; }
 };
 
 // A name that may stand for a file: not empty, bounded, no separators, no "..", no NUL.

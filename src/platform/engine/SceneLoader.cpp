@@ -309,6 +309,13 @@ std::optional<ContentFile> SceneLoader::Read(ContentKind kind, std::string_view 
     return std::nullopt;
 }
 
+std::optional<std::string> SceneLoader::ReadBytes(std::string_view name) const {
+    for (auto it = sources_.rbegin(); it != sources_.rend(); ++it)
+        if (auto bytes = (*it)->ReadBytes(name))
+            return bytes;
+    return std::nullopt;
+}
+
 void SceneLoader::RegisterSection(std::string name, SceneSection section) {
     Sections()[std::move(name)] = std::move(section);
 }

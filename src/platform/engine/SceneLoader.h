@@ -55,6 +55,8 @@ class SceneLoader {
     void RemoveSource(const ContentSource* source);
     const std::vector<std::shared_ptr<ContentSource>>& Sources() const { return sources_; }
     std::optional<ContentFile> Read(ContentKind kind, std::string_view name) const;
+    // A block of bytes of that name from the newest source that has one (a bundle's).
+    std::optional<std::string> ReadBytes(std::string_view name) const;
 
     std::optional<PreparedScene> Prepare(std::string_view name);
     std::optional<PreparedScene> PrepareText(std::string_view name, const std::string& label,

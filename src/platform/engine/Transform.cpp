@@ -67,6 +67,9 @@ Transform::WorldCache& Transform::Cache() const {
 
 glm::mat4 Transform::LocalToWorld() const {
     WorldCache& cache = Cache();
+    if (cache.worldStamp != 0 && cache.worldSeen == lastChange_)
+        return cache.world;
+    cache.worldSeen = lastChange_;
     const std::uint64_t stamp = ChainStamp();
     if (cache.worldStamp == stamp)
         return cache.world;
@@ -90,7 +93,20 @@ glm::mat4 Transform::WorldToLocal() const {
 
 glm::vec3 Transform::Position() const {
     Transform* p = Parent();
-    return p ? p->TransformPoint(localPosition_) : localPosition_;
+    if (!p)
+        return localPosition_;
+    // Worked out as the parent's matrix applied to the local position, as ever, and kept
+    // while nothing up the chain changes.
+    WorldCache& cache = Cache();
+    if (cache.positionStamp != 0 && cache.positionSeen == lastChange_)
+        return cache.position;
+    cache.positionSeen = lastChange_;
+    const std::uint64_t stamp = ChainStamp();
+    if (cache.positionStamp != stamp) {
+        cache.position = p->TransformPoint(localPosition_);
+        cache.positionStamp = stamp;
+    }
+    return cache.position;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {

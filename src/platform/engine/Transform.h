@@ -100,11 +100,17 @@ class Transform {
     // The world matrix and its inverse as last worked out, good while the chain's stamp is the
     // one they were worked out at (a pose is read many times a frame, and changes far less).
     // Made on first need, so that objects whose pose nobody reads stay small.
+    // Each also notes the thread's last change when it was last found good: while no
+    // transform of the thread has changed since, it is good without a walk up the chain.
     struct WorldCache {
         glm::mat4 world{1.0f};
         glm::mat4 inverse{1.0f};
+        glm::vec3 position{0.0f};
         std::uint64_t worldStamp = 0;
         std::uint64_t inverseStamp = 0;
+        std::uint64_t positionStamp = 0;
+        std::uint64_t worldSeen = 0;
+        std::uint64_t positionSeen = 0;
     };
     WorldCache& Cache() const;
     mutable std::unique_ptr<WorldCache> cache_;

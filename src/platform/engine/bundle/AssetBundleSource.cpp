@@ -43,6 +43,17 @@ std::optional<ContentFile> AssetBundleSource::Read(ContentKind kind, std::string
     return ContentFile{bundleName_ + ":" + item->path, std::move(*text)};
 }
 
+std::optional<std::string> AssetBundleSource::ReadBytes(std::string_view name) const {
+    const AssetBundleArchive::Item* item = archive_->Find(name, "bytes");
+    if (!item)
+        return std::nullopt;
+    std::string reason;
+    auto bytes = archive_->Read(item->path, &reason);
+    if (!bytes)
+        Log::Error("bundle {}: {}", bundleName_, reason);
+    return bytes;
+}
+
 std::vector<std::string> AssetBundleSource::List(ContentKind kind) const {
     std::vector<std::string> names;
     for (const auto& entry : archive_->Entries()) {

@@ -22,6 +22,7 @@ class AssetBundleSource : public ContentSource {
 
     std::optional<ContentFile> Read(ContentKind kind, std::string_view name) const override;
     std::vector<std::string> List(ContentKind kind) const override;
+    std::optional<std::string> ReadBytes(std::string_view name) const override;
 
   private:
     std::string bundleName_;

@@ -9,10 +9,12 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/bundle/Sha256.h"
 
 namespace mirewind::engine {
 
@@ -206,6 +208,7 @@ std::unique_ptr<NavMesh> NavMesh::Build(const Input& input, const NavMeshBuildSe
 
     std::unique_ptr<NavMesh> mesh(new NavMesh());
     mesh->settings_ = settings;
+    mesh->data_.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(dataSize));
     mesh->mesh_.reset(dtAllocNavMesh());
     if (!mesh->mesh_ || dtStatusFailed(mesh->mesh_->init(data, dataSize, DT_TILE_FREE_DATA))) {
         dtFree(data);
@@ -219,6 +222,183 @@ std::unique_ptr<NavMesh> NavMesh::Build(const Input& input, const NavMeshBuildSe
     mesh->polygonCount_ = polys->npolys;
     mesh->buildLogged_ = ctx.logged;
     return mesh;
+}
+
+namespace {
+
+// Whether the bytes are one tile of Detour's data whose parts all lie within it and whose
+// indices stay in range: the mesh reads them without checks of its own.
+bool TileHoldsTogether(std::string_view data, std::string& error) {
+    if (data.size() < sizeof(dtMeshHeader)) {
+        error = "shorter than a mesh header";
+        return false;
+    }
+    dtMeshHeader header;
+    std::memcpy(&header, data.data(), sizeof header);
+    if (header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION) {
+        error = "not navigation mesh data of this version";
+        return false;
+    }
+    // The engine builds one tile, at the origin of the tile grid.
+    if (header.x != 0 || header.y != 0 || header.layer != 0) {
+        error = "a tile placed where the engine puts none";
+        return false;
+    }
+    const int counts[] = {header.vertCount,       header.polyCount,       header.maxLinkCount,
+                          header.detailMeshCount, header.detailVertCount, header.detailTriCount,
+                          header.bvNodeCount,     header.offMeshConCount};
+    for (int count : counts)
+        if (count < 0 || count > (1 << 24)) {
+            error = "a count out of range";
+            return false;
+        }
+    auto align = [](std::uint64_t n) { return (n + 3) & ~std::uint64_t{3}; };
+    const std::uint64_t size =
+        align(sizeof(dtMeshHeader)) + align(sizeof(float) * 3 * std::uint64_t(header.vertCount)) +
+        align(sizeof(dtPoly) * std::uint64_t(header.polyCount)) +
+        align(sizeof(dtLink) * std::uint64_t(header.maxLinkCount)) +
+        align(sizeof(dtPolyDetail) * std::uint64_t(header.detailMeshCount)) +
+        align(sizeof(float) * 3 * std::uint64_t(header.detailVertCount)) +
+        align(4 * std::uint64_t(header.detailTriCount)) +
+        align(sizeof(dtBVNode) * std::uint64_t(header.bvNodeCount)) +
+        align(sizeof(dtOffMeshConnection) * std::uint64_t(header.offMeshConCount));
+    if (size != data.size()) {
+        error = "its parts do not add up to its size";
+        return false;
+    }
+    if (header.offMeshConCount != 0 || header.detailMeshCount != header.polyCount ||
+        header.offMeshBase != header.polyCount) {
+        error = "parts this engine does not make";
+        return false;
+    }
+    const char* at = data.data() + align(sizeof(dtMeshHeader)) +
+                     align(sizeof(float) * 3 * std::uint64_t(header.vertCount));
+    for (int i = 0; i < header.polyCount; ++i) {
+        dtPoly poly;
+        std::memcpy(&poly, at + sizeof(dtPoly) * static_cast<size_t>(i), sizeof poly);
+        if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON) {
+            error = "a polygon with too few or too many corners";
+            return false;
+        }
+        for (int v = 0; v < poly.vertCount; ++v) {
+            const unsigned short next = poly.neis[v];
+            if (poly.verts[v] >= header.vertCount ||
+                (next != 0 && !(next & DT_EXT_LINK) && next > header.polyCount)) {
+                error = "a polygon names a corner or neighbour it does not have";
+                return false;
+            }
+        }
+    }
+    const char* details = at + align(sizeof(dtPoly) * std::uint64_t(header.polyCount)) +
+                          align(sizeof(dtLink) * std::uint64_t(header.maxLinkCount));
+    for (int i = 0; i < header.detailMeshCount; ++i) {
+        dtPolyDetail detail;
+        std::memcpy(&detail, details + sizeof(dtPolyDetail) * static_cast<size_t>(i),
+                    sizeof detail);
+        if (std::uint64_t(detail.vertBase) + detail.vertCount >
+                std::uint64_t(header.detailVertCount) ||
+            std::uint64_t(detail.triBase) + detail.triCount >
+                std::uint64_t(header.detailTriCount)) {
+            error = "a polygon's detail lies outside the data";
+            return false;
+        }
+    }
+    const char* tris = details +
+                       align(sizeof(dtPolyDetail) * std::uint64_t(header.detailMeshCount)) +
+                       align(sizeof(float) * 3 * std::uint64_t(header.detailVertCount));
+    for (int i = 0; i < header.detailMeshCount; ++i) {
+        dtPolyDetail detail;
+        std::memcpy(&detail, details + sizeof(dtPolyDetail) * static_cast<size_t>(i),
+                    sizeof detail);
+        dtPoly poly;
+        std::memcpy(&poly, at + sizeof(dtPoly) * static_cast<size_t>(i), sizeof poly);
+        for (unsigned t = 0; t < detail.triCount; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const auto index =
+                    static_cast<unsigned char>(tris[4 * (std::uint64_t(detail.triBase) + t) + k]);
+                if (index >= poly.vertCount + detail.vertCount) {
+                    error = "a detail triangle names a corner it does not have";
+                    return false;
+                }
+            }
+    }
+    const char* nodes = tris + align(4 * std::uint64_t(header.detailTriCount));
+    for (int i = 0; i < header.bvNodeCount; ++i) {
+        dtBVNode node;
+        std::memcpy(&node, nodes + sizeof(dtBVNode) * static_cast<size_t>(i), sizeof node);
+        if (node.i >= header.polyCount || (node.i < 0 && -node.i > header.bvNodeCount - i)) {
+            error = "a search tree node out of range";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<NavMesh> NavMesh::FromData(std::string_view data,
+                                           const NavMeshBuildSettings& settings,
+                                           std::string* error) {
+    std::string why;
+    if (!TileHoldsTogether(data, why)) {
+        if (error)
+            *error = "navigation mesh data: " + why;
+        return nullptr;
+    }
+    // The mesh keeps and frees its data as Detour allocates it, aligned.
+    auto* bytes =
+        static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
+    if (!bytes) {
+        if (error)
+            *error = "navigation mesh data: out of memory";
+        return nullptr;
+    }
+    std::memcpy(bytes, data.data(), data.size());
+    std::unique_ptr<NavMesh> mesh(new NavMesh());
+    mesh->settings_ = settings;
+    mesh->data_.assign(data.data(), data.size());
+    mesh->mesh_.reset(dtAllocNavMesh());
+    if (!mesh->mesh_ || dtStatusFailed(mesh->mesh_->init(bytes, static_cast<int>(data.size()),
+                                                         DT_TILE_FREE_DATA))) {
+        dtFree(bytes);
+        if (error)
+            *error = "navigation mesh data: Detour refused it";
+        return nullptr;
+    }
+    mesh->query_.reset(dtAllocNavMeshQuery());
+    if (!mesh->query_ || dtStatusFailed(mesh->query_->init(mesh->mesh_.get(), 2048))) {
+        if (error)
+            *error = "navigation mesh data: no query";
+        return nullptr;
+    }
+    mesh->filter_.setIncludeFlags(kWalkableFlag);
+    mesh->filter_.setExcludeFlags(0);
+    dtMeshHeader header;
+    std::memcpy(&header, data.data(), sizeof header);
+    mesh->polygonCount_ = header.polyCount;
+    return mesh;
+}
+
+std::string NavMesh::BakedName(const Input& input, const NavMeshBuildSettings& settings) {
+    Sha256 hash;
+    auto add = [&hash](const void* bytes, size_t size) {
+        hash.Update(std::string_view(static_cast<const char*>(bytes), size));
+    };
+    const std::uint64_t sizes[] = {input.vertices.size(), input.triangles.size(),
+                                   input.walkable.size()};
+    add(sizes, sizeof sizes);
+    add(input.vertices.data(), input.vertices.size() * sizeof(glm::vec3));
+    add(input.triangles.data(), input.triangles.size() * sizeof(int));
+    std::string walkable;
+    for (bool w : input.walkable)
+        walkable.push_back(w ? '1' : '0');
+    hash.Update(walkable);
+    const float numbers[] = {settings.cellSize,    settings.cellHeight, settings.maxSlope,
+                             settings.agentHeight, settings.agentClimb, settings.agentRadius};
+    add(numbers, sizeof numbers);
+    const std::int64_t whole[] = {settings.minRegionSize, settings.maxGridCells};
+    add(whole, sizeof whole);
+    return "NavMesh-" + hash.FinishHex().substr(0, 32);
 }
 
 std::optional<NavMeshPoint> NavMesh::FindNearest(const glm::vec3& point,

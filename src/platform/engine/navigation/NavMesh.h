@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/navigation/NavMeshBuildSettings.h"
@@ -33,6 +35,14 @@ class NavMesh {
 
     // Nullptr, after logging why, when the input yields no walkable surface or cannot be built.
     static std::unique_ptr<NavMesh> Build(const Input& input, const NavMeshBuildSettings& settings);
+    // A mesh from the data of one built before (Data()), as a bundle keeps it; nullptr, with
+    // `error` set, when the bytes are not such data or do not hold together.
+    static std::unique_ptr<NavMesh> FromData(std::string_view data,
+                                             const NavMeshBuildSettings& settings,
+                                             std::string* error);
+    // The name a mesh built from `input` with `settings` is kept under: a hash of both, so
+    // that a kept mesh is only ever taken for the very geometry it was built from.
+    static std::string BakedName(const Input& input, const NavMeshBuildSettings& settings);
 
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
@@ -53,6 +63,8 @@ class NavMesh {
     const NavMeshBuildSettings& BuildSettings() const { return settings_; }
     // Whether building it logged a warning or an error.
     bool BuildLogged() const { return buildLogged_; }
+    // The mesh as bytes, for FromData.
+    const std::string& Data() const { return data_; }
 
   private:
     NavMesh() = default;
@@ -68,6 +80,7 @@ class NavMesh {
     dtQueryFilter filter_;
     int polygonCount_ = 0;
     bool buildLogged_ = false;
+    std::string data_;
     // The last nearest-point query and its answer: a crowd that pursues one target asks the
     // same question once per agent each frame, and the mesh never changes.
     struct Nearest {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -100,6 +101,9 @@ class Collider : public Component {
     std::uint64_t changedAt_ = 0;
     std::uint64_t testedAt_ = 0;
     std::vector<const btCollisionObject*> touched_;
+    // For a trigger, the pairs it reported at its last pass (serials, smaller first), in the
+    // order it found them: what it adds to the physics' count of each pair.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reported_;
 };
 
 }  // namespace mirewind::engine

@@ -74,6 +74,44 @@ bool BoxesMeet(const glm::vec3& lowA, const glm::vec3& highA, const glm::vec3& l
              lowA.z > highB.z || highA.z < lowB.z);
 }
 
+// A box that covers more grid cells than this is met against every trigger instead of filed.
+constexpr double kGridMostCells = 64;
+// A trigger's box over more cells than this is looked for through every box.
+constexpr double kGridMostQueryCells = 512;
+
+std::uint32_t GridBucket(std::int64_t x, std::int64_t y, std::int64_t z, std::uint32_t mask) {
+    const auto h = static_cast<std::uint64_t>(x) * 0x9E3779B185EBCA87ull ^
+                   static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
+                   static_cast<std::uint64_t>(z) * 0x165667B19E3779F9ull;
+    return static_cast<std::uint32_t>((h ^ (h >> 29)) & mask);
+}
+
+// The cells a box covers along each axis, and how many in all (huge or not a number when the
+// box is).
+struct GridSpan {
+    std::int64_t low[3];
+    std::int64_t high[3];
+    double cells;
+};
+
+GridSpan SpanOfGrid(const glm::vec3& low, const glm::vec3& high, float inverse) {
+    GridSpan span{};
+    span.cells = 1.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double from = std::floor(static_cast<double>(low[axis]) * inverse);
+        const double to = std::floor(static_cast<double>(high[axis]) * inverse);
+        const double count = to - from + 1.0;
+        if (!(count >= 1.0 && count < 1e6)) {
+            span.cells = std::numeric_limits<double>::infinity();
+            return span;
+        }
+        span.cells *= count;
+        span.low[axis] = static_cast<std::int64_t>(from);
+        span.high[axis] = static_cast<std::int64_t>(to);
+    }
+    return span;
+}
+
 bool Live(const Collider& c) {
     return !c.IsDestroyed() && c.InWorld();
 }
@@ -195,6 +233,7 @@ void PhysicsSystem::Add(Collider& c) {
     c.slot_ = colliders_.size();
     c.serial_ = nextSerial_++;
     c.built_ = false;
+    c.reported_.clear();
     if (!c.object_) {
         c.object_ = std::make_unique<btCollisionObject>();
         c.object_->setUserPointer(&c);
@@ -211,15 +250,14 @@ void PhysicsSystem::Remove(Collider& c) {
     c.inBullet_ = false;
     c.physics_ = nullptr;
     removedSincePass_ = true;
+    DropReported(c);
     colliders_[c.slot_] = colliders_.back();
     colliders_[c.slot_]->slot_ = c.slot_;
     colliders_.pop_back();
     boxes_[c.slot_] = boxes_.back();
     boxes_.pop_back();
-    // Coming back later is a new overlap, even at the same place.
-    std::erase_if(overlaps_, [&](const auto& key) {
-        return key.first == c.serial_ || key.second == c.serial_;
-    });
+    // Coming back later is a new overlap, even at the same place: it comes back with a new
+    // serial, and its old pairs leave the counts as the triggers stop reporting them.
 }
 
 void PhysicsSystem::Add(Rigidbody& body) {
@@ -420,8 +458,22 @@ void PhysicsSystem::Step(float dt) {
     ReportTriggers();
 }
 
-void PhysicsSystem::TestPair(Collider& trigger, Collider& other, Touching& touching) {
-    switch (TestQuickContact(*trigger.object_, *other.object_)) {
+const QuickShape* PhysicsSystem::QuickShapeOf(size_t at, Collider& collider) {
+    if (quick_.size() < colliders_.size())
+        quick_.resize(colliders_.size());
+    QuickSlot& slot = quick_[at];
+    if (slot.pass != quickPass_) {
+        slot.pass = quickPass_;
+        slot.known = DescribeQuickShape(*collider.object_, slot.shape);
+    }
+    return slot.known ? &slot.shape : nullptr;
+}
+
+void PhysicsSystem::TestPair(Collider& trigger, Collider& other, size_t otherSlot,
+                             Touching& touching) {
+    const QuickShape* first = QuickShapeOf(trigger.slot_, trigger);
+    const QuickShape* second = first ? QuickShapeOf(otherSlot, other) : nullptr;
+    switch (second ? TestQuickContact(*first, *second) : QuickContact::Unsure) {
         case QuickContact::Touching:
             touching.Add(other.object_.get());
             return;
@@ -436,21 +488,27 @@ void PhysicsSystem::TestPair(Collider& trigger, Collider& other, Touching& touch
 void PhysicsSystem::TouchAll(Collider& trigger, std::uint64_t testedAt, Touching& touching) {
     // The colliders whose boxes meet the trigger's (those Bullet's own contact test of the
     // trigger would look at) are each taken in turn.
-    auto take = [&](Collider* other) {
+    // `owner` and `slot` are the other's object and place, which the grid keeps beside its box:
+    // a crowd's pairs are mostly told apart without reading the collider itself.
+    auto take = [&](Collider* other, const GameObject* owner, size_t slot) {
         // The object's own colliders would only be dropped afterwards; leaving them out here
         // spares their test, and a character's body always fills its own trigger.
-        if (!other || other == &trigger || &other->gameObject() == &trigger.gameObject())
+        if (owner == &trigger.gameObject())
             return;
         // A collider that has not changed since the trigger's last test, while the trigger has
         // not either, touches it as it did then: the contact test is a function of the two
         // shapes and places alone.
-        if (other->changedAt_ <= testedAt) {
+        if (testedAt != 0 && other->changedAt_ <= testedAt) {
             const auto& before = trigger.touched_;
             if (std::find(before.begin(), before.end(), other->object_.get()) != before.end())
                 touching.Add(other->object_.get());
             return;
         }
-        TestPair(trigger, *other, touching);
+        TestPair(trigger, *other, slot, touching);
+    };
+    auto takeCollider = [&](Collider* other) {
+        if (other && other != &trigger)
+            take(other, &other->gameObject(), other->slot_);
     };
     const glm::vec3& low = trigger.boundsLow_;
     const glm::vec3& high = trigger.boundsHigh_;
@@ -459,7 +517,18 @@ void PhysicsSystem::TouchAll(Collider& trigger, std::uint64_t testedAt, Touching
         // touches the trigger has a box that meets the trigger's.
         for (size_t i = 0; i < boxes_.size(); ++i)
             if (BoxesMeet(low, high, boxes_[i].low, boxes_[i].high) && colliders_[i]->inBullet_)
-                take(colliders_[i]);
+                takeCollider(colliders_[i]);
+        return;
+    }
+    if (gridOn_ && GridQuery(low, high, [&](const GridEntry& e) {
+            if (e.collider != &trigger)
+                take(e.collider, e.owner, e.slot);
+        }))
+        return;
+    if (gridOn_) {
+        for (size_t i = 0; i < boxes_.size(); ++i)
+            if (BoxesMeet(low, high, boxes_[i].low, boxes_[i].high) && colliders_[i]->inBullet_)
+                takeCollider(colliders_[i]);
         return;
     }
     const btDbvtVolume bounds = btDbvtVolume::FromMM(ToBullet(low), ToBullet(high));
@@ -477,7 +546,7 @@ void PhysicsSystem::TouchAll(Collider& trigger, std::uint64_t testedAt, Touching
                 walk.push_back(node->childs[0]);
                 walk.push_back(node->childs[1]);
             } else {
-                take(ColliderOf(static_cast<const btBroadphaseProxy*>(node->data)));
+                takeCollider(ColliderOf(static_cast<const btBroadphaseProxy*>(node->data)));
             }
         }
     }
@@ -497,8 +566,92 @@ void PhysicsSystem::TouchAgain(Collider& trigger, Touching& touching) {
         if (!BoxesMeet(trigger.boundsLow_, trigger.boundsHigh_, box.low, box.high) ||
             other == &trigger || &other->gameObject() == &trigger.gameObject())
             continue;
-        TestPair(trigger, *other, touching);
+        TestPair(trigger, *other, other->slot_, touching);
     }
+}
+
+void PhysicsSystem::BuildGrid() {
+    // Cells twice the middle size of a box: most boxes cover a few, most cells hold a few.
+    gridExtents_.clear();
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+        const glm::vec3 size = boxes_[i].high - boxes_[i].low;
+        const float extent = std::max(size.x, std::max(size.y, size.z));
+        if (colliders_[i]->inBullet_ && std::isfinite(extent))
+            gridExtents_.push_back(extent);
+    }
+    float cell = 1.0f;
+    if (!gridExtents_.empty()) {
+        auto middle = gridExtents_.begin() + static_cast<std::ptrdiff_t>(gridExtents_.size() / 2);
+        std::nth_element(gridExtents_.begin(), middle, gridExtents_.end());
+        cell = std::max(*middle * 2.0f, 1e-2f);
+    }
+    gridInverse_ = 1.0f / cell;
+    gridLarge_.clear();
+    gridCells_.clear();
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+        if (!colliders_[i]->inBullet_)
+            continue;
+        const Box& box = boxes_[i];
+        const auto slot = static_cast<std::uint32_t>(i);
+        const GridSpan span = SpanOfGrid(box.low, box.high, gridInverse_);
+        if (!(span.cells <= kGridMostCells)) {
+            gridLarge_.push_back(
+                {box.low, box.high, slot, colliders_[i], &colliders_[i]->gameObject()});
+            continue;
+        }
+        for (std::int64_t x = span.low[0]; x <= span.high[0]; ++x)
+            for (std::int64_t y = span.low[1]; y <= span.high[1]; ++y)
+                for (std::int64_t z = span.low[2]; z <= span.high[2]; ++z)
+                    gridCells_.push_back({GridBucket(x, y, z, 0xFFFFFFFFu), slot});
+    }
+    std::uint32_t buckets = 16;
+    while (buckets < gridCells_.size() * 2)
+        buckets *= 2;
+    gridMask_ = buckets - 1;
+    // Filed by bucket with a counting sort: the hash was made with no mask, the bucket is its
+    // low bits.
+    gridStart_.assign(buckets + 1, 0);
+    for (auto& [bucket, slot] : gridCells_) {
+        bucket &= gridMask_;
+        ++gridStart_[bucket + 1];
+    }
+    for (std::uint32_t b = 0; b < buckets; ++b)
+        gridStart_[b + 1] += gridStart_[b];
+    gridEntries_.resize(gridCells_.size());
+    for (const auto& [bucket, slot] : gridCells_)
+        gridEntries_[gridStart_[bucket]++] = {boxes_[slot].low, boxes_[slot].high, slot,
+                                              colliders_[slot], &colliders_[slot]->gameObject()};
+    // Each start moved to the next bucket's: shifted back.
+    for (std::uint32_t b = buckets; b > 0; --b)
+        gridStart_[b] = gridStart_[b - 1];
+    gridStart_[0] = 0;
+    gridSeen_.assign(boxes_.size(), 0);
+    gridQuery_ = 0;
+}
+
+template <class Take>
+bool PhysicsSystem::GridQuery(const glm::vec3& low, const glm::vec3& high, Take&& take) {
+    const GridSpan span = SpanOfGrid(low, high, gridInverse_);
+    if (!(span.cells <= kGridMostQueryCells))
+        return false;
+    const std::uint32_t query = ++gridQuery_;
+    for (const GridEntry& e : gridLarge_)
+        if (BoxesMeet(low, high, e.low, e.high))
+            take(e);
+    for (std::int64_t x = span.low[0]; x <= span.high[0]; ++x)
+        for (std::int64_t y = span.low[1]; y <= span.high[1]; ++y)
+            for (std::int64_t z = span.low[2]; z <= span.high[2]; ++z) {
+                const std::uint32_t bucket = GridBucket(x, y, z, gridMask_);
+                for (std::uint32_t k = gridStart_[bucket]; k < gridStart_[bucket + 1]; ++k) {
+                    const GridEntry& e = gridEntries_[k];
+                    if (gridSeen_[e.slot] == query)
+                        continue;
+                    gridSeen_[e.slot] = query;
+                    if (BoxesMeet(low, high, e.low, e.high))
+                        take(e);
+                }
+            }
+    return true;
 }
 
 void PhysicsSystem::GatherMovedBoxes() {
@@ -522,11 +675,16 @@ void PhysicsSystem::GatherMovedBoxes() {
     }
 }
 
+void PhysicsSystem::DropReported(Collider& trigger) {
+    dropped_.insert(dropped_.end(), trigger.reported_.begin(), trigger.reported_.end());
+    trigger.reported_.clear();
+}
+
 void PhysicsSystem::ReportTriggers() {
-    // A crowd of triggers overlaps in many pairs at once: the pairs are gathered in a flat
-    // vector and sorted once, then walked beside the last step's sorted pairs. The vectors are
-    // kept from step to step, so that a steady step allocates nothing.
-    seen_.clear();
+    // Each trigger's pairs are compared with those it reported at the last pass; only where
+    // they differ do the counts of overlaps_ change. The vectors are kept from step to step, so
+    // that a steady step allocates nothing.
+    added_.clear();
     const std::uint64_t pass = pass_++;
     // Changes from here on (in the handlers below) belong to the next pass.
     movedNow_.swap(moved_);
@@ -536,13 +694,24 @@ void PhysicsSystem::ReportTriggers() {
     const bool few = movedNow_.size() <= kFewMoved;
     if (!removed && few)
         GatherMovedBoxes();
+    // A crowd on the move sends every trigger to TouchAll: one grid for the whole pass is
+    // cheaper than a walk of Bullet's tree for each.
+    gridOn_ = (removed || !few) && colliders_.size() > kFewColliders;
+    // Shapes described in an earlier pass, or before a handler moved something, are stale.
+    ++quickPass_;
+    if (gridOn_)
+        BuildGrid();
     // Looking for the body of each collider walks up its parents; mostly there is none at all.
     const bool anyBodies = Rigidbody::Instances() > 0;
     Touching touching;
     touching.found = &found_;
+    const auto byKey = [](const Seen& x, const Seen& y) { return x.key < y.key; };
     for (Collider* c : colliders_) {
-        if (!c->isTrigger || !c->inBullet_)
+        if (!c->isTrigger || !c->inBullet_) {
+            if (!c->reported_.empty())
+                DropReported(*c);
             continue;
+        }
         touching.self = c->object_.get();
         found_.clear();
         // The trigger's last test, or 0 to test every pair.
@@ -553,6 +722,7 @@ void PhysicsSystem::ReportTriggers() {
             TouchAll(*c, testedAt, touching);
         c->testedAt_ = pass;
         Rigidbody* body = found_.empty() || !anyBodies ? nullptr : c->AttachedRigidbody();
+        pairs_.clear();
         for (const btCollisionObject* object : found_) {
             Collider* other = ColliderOf(object);
             // The parts of one object or of one body do not set each other off.
@@ -564,42 +734,56 @@ void PhysicsSystem::ReportTriggers() {
             // triggers find their pair from both sides and name the same first.
             Collider* first = other->isTrigger && other->serial_ < c->serial_ ? other : c;
             Collider* second = first == c ? other : c;
-            seen_.push_back({std::minmax(c->serial_, other->serial_), first, second});
+            pairs_.push_back({std::minmax(c->serial_, other->serial_), first, second});
         }
         // Mostly it touches what it touched.
         if (found_ != c->touched_)
             c->touched_.assign(found_.begin(), found_.end());
+        if (std::equal(pairs_.begin(), pairs_.end(), c->reported_.begin(), c->reported_.end(),
+                       [](const Seen& now, const Key& then) { return now.key == then; }))
+            continue;
+        // Its pairs changed: what is new to it is counted, what it no longer reports dropped.
+        pairsSorted_.assign(pairs_.begin(), pairs_.end());
+        std::sort(pairsSorted_.begin(), pairsSorted_.end(), byKey);
+        reportedSorted_.assign(c->reported_.begin(), c->reported_.end());
+        std::sort(reportedSorted_.begin(), reportedSorted_.end());
+        auto then = reportedSorted_.begin();
+        for (const Seen& now : pairsSorted_) {
+            while (then != reportedSorted_.end() && *then < now.key)
+                dropped_.push_back(*then++);
+            if (then != reportedSorted_.end() && *then == now.key)
+                ++then;
+            else
+                added_.push_back(now);
+        }
+        dropped_.insert(dropped_.end(), then, reportedSorted_.end());
+        c->reported_.clear();
+        for (const Seen& now : pairs_)
+            c->reported_.push_back(now.key);
     }
-    // The triggers are visited in the same order every pass: pairs found in the very order of
-    // the last pass are the same pairs, which overlaps_ holds already, and none is new.
-    const bool same = seen_.size() == lastSeen_.size() &&
-                      std::equal(seen_.begin(), seen_.end(), lastSeen_.begin(),
-                                 [](const Seen& s, const Key& key) { return s.key == key; });
-    if (same)
+    // A pair is new when no trigger reported it at the last pass; new pairs are told in the
+    // order of their serials, whichever trigger found them.
+    fresh_.clear();
+    for (const Seen& s : added_)
+        if (overlaps_[s.key]++ == 0)
+            fresh_.push_back(s);
+    for (const Key& key : dropped_) {
+        auto it = overlaps_.find(key);
+        if (it != overlaps_.end() && --it->second == 0)
+            overlaps_.erase(it);
+    }
+    dropped_.clear();
+    if (fresh_.empty())
         return;
-    lastSeen_.clear();
-    for (const Seen& s : seen_)
-        lastSeen_.push_back(s.key);
-    std::sort(seen_.begin(), seen_.end(),
-              [](const Seen& x, const Seen& y) { return x.key < y.key; });
+    std::sort(fresh_.begin(), fresh_.end(), byKey);
     struct Fresh {
         std::shared_ptr<Collider> a, b;
     };
     std::vector<Fresh> fresh;
-    now_.clear();
-    auto before = overlaps_.begin();
-    for (const Seen& s : seen_) {
-        if (!now_.empty() && now_.back() == s.key)
-            continue;
-        now_.push_back(s.key);
-        while (before != overlaps_.end() && *before < s.key)
-            ++before;
-        if (before != overlaps_.end() && *before == s.key)
-            continue;
+    fresh.reserve(fresh_.size());
+    for (const Seen& s : fresh_)
         fresh.push_back({std::static_pointer_cast<Collider>(s.first->shared_from_this()),
                          std::static_pointer_cast<Collider>(s.second->shared_from_this())});
-    }
-    overlaps_.swap(now_);
 
     // Handlers may disable or destroy either side, or anything else: every call checks that
     // both colliders are still there.

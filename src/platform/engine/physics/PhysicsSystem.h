@@ -6,11 +6,13 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/physics/LayerMask.h"
+#include "platform/engine/physics/QuickContact.h"
 #include "platform/engine/physics/RaycastHit.h"
 
 class btCollisionObject;
@@ -19,6 +21,7 @@ struct btDbvtNode;
 namespace mirewind::engine {
 
 class Collider;
+class GameObject;
 class Rigidbody;
 class Runtime;
 
@@ -100,7 +103,7 @@ class PhysicsSystem {
     void RebuildTree(const std::vector<btDbvtNode*>& added);
     void ReportTriggers();
     // Whether `other` touches `trigger`: the quick test where it can tell, else Bullet's.
-    void TestPair(Collider& trigger, Collider& other, Touching& touching);
+    void TestPair(Collider& trigger, Collider& other, size_t otherSlot, Touching& touching);
     // What a trigger touches among every collider whose box meets its own; those that have not
     // changed since `testedAt` (when it is not 0) touch it as they did then.
     void TouchAll(Collider& trigger, std::uint64_t testedAt, Touching& touching);
@@ -141,16 +144,71 @@ class PhysicsSystem {
     std::vector<MovedBox> movedBoxes_;
     glm::vec3 movedLow_{0.0f};
     glm::vec3 movedHigh_{0.0f};
-    // The pairs of colliders (by serial, smaller first) that overlapped at the last step,
-    // sorted.
-    std::vector<Key> overlaps_;
+    struct KeyHash {
+        size_t operator()(const Key& key) const {
+            return static_cast<size_t>((key.first * 0x9E3779B97F4A7C15ull) ^ key.second);
+        }
+    };
+    // The pairs of colliders (by serial, smaller first) that overlapped at the last pass, each
+    // with the number of triggers that reported it (one, or two when both sides are triggers).
+    // A pass changes only the counts of the triggers whose pairs changed, so its cost follows
+    // the changes, not the number of pairs.
+    std::unordered_map<Key, std::uint32_t, KeyHash> overlaps_;
+    // Pairs reported at the last pass by triggers that have left since, or that no longer
+    // report them: taken off the counts after this pass's new pairs are counted, so that a pair
+    // one trigger drops while another takes it up stays without a new entry.
+    std::vector<Key> dropped_;
     // Working space of a trigger pass, kept so that a steady pass allocates nothing: what one
-    // trigger touches, the pairs found, the pairs of this pass (then swapped with overlaps_).
+    // trigger touches, its pairs, the same sorted and its last pairs sorted (when they differ),
+    // the pairs new to a trigger, and those new to every trigger.
     std::vector<const btCollisionObject*> found_;
-    std::vector<Seen> seen_;
-    std::vector<Key> now_;
-    // The pairs of the last pass as they were found, before sorting.
-    std::vector<Key> lastSeen_;
+    std::vector<Seen> pairs_;
+    std::vector<Seen> pairsSorted_;
+    std::vector<Key> reportedSorted_;
+    std::vector<Seen> added_;
+    std::vector<Seen> fresh_;
+    // Takes a trigger's reported pairs off the counts at the next pass.
+    void DropReported(Collider& trigger);
+    // A grid of our own over the boxes of the colliders in Bullet's world, made afresh for a
+    // pass in which most triggers test every pair (a crowd on the move): each box is filed under
+    // the cells it covers, hashed into buckets; boxes that cover many cells (a floor) and those
+    // that are not numbers are kept apart and met against every trigger. It finds the same
+    // colliders as a look through every box, at a cost that follows what is near.
+    struct GridEntry {
+        glm::vec3 low;
+        glm::vec3 high;
+        std::uint32_t slot;
+        Collider* collider;
+        const GameObject* owner;
+    };
+    void BuildGrid();
+    // Calls `take` with every collider whose box meets the one from `low` to `high`; false
+    // when that box covers too many cells to ask the grid.
+    template <class Take>
+    bool GridQuery(const glm::vec3& low, const glm::vec3& high, Take&& take);
+    std::vector<GridEntry> gridEntries_;
+    std::vector<GridEntry> gridLarge_;
+    std::vector<std::uint32_t> gridStart_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> gridCells_;
+    std::vector<float> gridExtents_;
+    std::vector<std::uint32_t> gridSeen_;
+    std::uint32_t gridQuery_ = 0;
+    std::uint32_t gridMask_ = 0;
+    float gridInverse_ = 1.0f;
+    // Whether this pass's TouchAll asks the grid rather than Bullet's tree.
+    bool gridOn_ = false;
+    // Each collider's shape as the direct test sees it, by slot, worked out once in the pass
+    // that first tests it (nothing moves inside a pass): a crowd meets each collider in many
+    // pairs.
+    struct QuickSlot {
+        std::uint64_t pass = 0;
+        bool known = false;
+        QuickShape shape;
+    };
+    std::vector<QuickSlot> quick_;
+    std::uint64_t quickPass_ = 0;
+    // The shape of `collider`, whose slot is `at`; null for one the direct test does not know.
+    const QuickShape* QuickShapeOf(size_t at, Collider& collider);
 };
 
 }  // namespace mirewind::engine

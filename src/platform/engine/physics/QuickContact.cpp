@@ -28,20 +28,7 @@ constexpr double kCoreClearance = 1e-2;
 // measured directly, without GJK.
 constexpr double kEarlyStop = 1e-2;
 
-// A shape as Bullet's convex tests see it: a core grown by `margin` on every side. The core is
-// the segment from `from` to `to` (a point for a ball), or a box of `half` extents on `axes`
-// about `from`. Only what the kind uses is filled in.
-struct Core {
-    bool ball;
-    bool box;
-    Vec from;
-    Vec to;
-    Vec axes[3];
-    Vec half;
-    double margin;
-    // The largest absolute coordinate of the shape, for the rounding allowance.
-    double reach;
-};
+using Core = QuickShape;
 
 Vec ToVec(const btVector3& v) {
     return {v.x(), v.y(), v.z()};
@@ -51,7 +38,9 @@ double LargestAbs(const Vec& v) {
     return std::max(std::max(std::abs(v.x), std::abs(v.y)), std::abs(v.z));
 }
 
-bool Describe(const btCollisionObject& object, Core& core) {
+}  // namespace
+
+bool DescribeQuickShape(const btCollisionObject& object, QuickShape& core) {
     const btCollisionShape* shape = object.getCollisionShape();
     if (!shape)
         return false;
@@ -113,6 +102,8 @@ bool Describe(const btCollisionObject& object, Core& core) {
     core.reach = LargestAbs(origin) + extent;
     return std::isfinite(core.reach);
 }
+
+namespace {
 
 // The distance between the segments p0-p1 and q0-q1 (either may be a point), after the closest
 // points of two segments in Ericson's "Real-Time Collision Detection".
@@ -230,9 +221,15 @@ double CoreDistance(const Core& a, const Core& b) {
 }  // namespace
 
 QuickContact TestQuickContact(const btCollisionObject& a, const btCollisionObject& b) {
-    Core first;
-    Core second;
-    if (!Describe(a, first) || !Describe(b, second) || (first.box && second.box))
+    QuickShape first;
+    QuickShape second;
+    if (!DescribeQuickShape(a, first) || !DescribeQuickShape(b, second))
+        return QuickContact::Unsure;
+    return TestQuickContact(first, second);
+}
+
+QuickContact TestQuickContact(const QuickShape& first, const QuickShape& second) {
+    if (first.box && second.box)
         return QuickContact::Unsure;
     const double core = first.box ? CoreDistance(second, first) : CoreDistance(first, second);
     const double allowance = kRounding * (1.0 + std::max(first.reach, second.reach));

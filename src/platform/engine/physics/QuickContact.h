@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/vec3.hpp>
+
 class btCollisionObject;
 
 namespace mirewind::engine {
@@ -24,5 +26,25 @@ enum class QuickContact {
 // too wide), and when the cores are apart (Bullet measures a penetration of the cores by another
 // method); otherwise, and for two boxes and other shapes, it is Unsure.
 QuickContact TestQuickContact(const btCollisionObject& a, const btCollisionObject& b);
+
+// A shape as Bullet's convex tests see it: a core grown by `margin` on every side. The core is
+// the segment from `from` to `to` (a point for a ball), or a box of `half` extents on `axes`
+// about `from`. Only what the kind uses is filled in. Worked out once, it serves many tests.
+struct QuickShape {
+    bool ball;
+    bool box;
+    glm::dvec3 from;
+    glm::dvec3 to;
+    glm::dvec3 axes[3];
+    glm::dvec3 half;
+    double margin;
+    // The largest absolute coordinate of the shape, for the rounding allowance.
+    double reach;
+};
+
+// The shape of `object` as the direct test sees it; false for a shape it does not know.
+bool DescribeQuickShape(const btCollisionObject& object, QuickShape& shape);
+// The same test as above, of two shapes described already.
+QuickContact TestQuickContact(const QuickShape& a, const QuickShape& b);
 
 }  // namespace mirewind::engine

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,107 @@ TEST_F(TriggerTest, DestroyingEitherSideDuringTheEventIsSafe) {
     rt.Run(2);
     EXPECT_EQ(physics.ColliderCount(), 2u);
 }
+
+// Pairs that change in the same step as another side leaves, comes back or stops being a
+// trigger: each case is a list of steps, what is done before each and the entries it brings,
+// in order (a second ball, "Other", joins after the zone and the ball).
+class TriggerPairChangeTest : public TriggerTest, public ::testing::WithParamInterface<int> {
+  protected:
+    struct Step {
+        std::function<void()> before;
+        Strings entries;
+    };
+    TriggerPairChangeTest() {
+        other = &Ball("Other", {-10, 0, 0});
+        other->gameObject().AddComponent<TestTriggerProbe>();
+    }
+    void MoveOther(float x) { other->transform().SetPosition({x, 0, 0}); }
+    std::vector<Step> Steps(int which);
+
+    SphereCollider* other = nullptr;
+};
+
+constexpr const char* kTriggerPairChangeCases[] = {
+    "BallDisabledAsAnotherEntersThenBack",
+    "TriggerThatStopsBeingOneLeavesThePairToTheOther",
+    "BallDestroyedAtTheEndOfItsEntryFrameBesideOneThatStays",
+    "ZoneReplacedAtItsPlaceInOneFrame",
+    "TriggerSideSwappedInOneStep",
+};
+
+std::vector<TriggerPairChangeTest::Step> TriggerPairChangeTest::Steps(int which) {
+    switch (which) {
+        case 0:
+            return {{[&] { MoveBall(0.0f); }, {"Zone<-Ball", "Ball<-Zone"}},
+                    {[&] {
+                         MoveOther(0.3f);
+                         ball->SetEnabled(false);
+                     },
+                     {"Zone<-Other", "Other<-Zone"}},
+                    {[&] { ball->SetEnabled(true); }, {"Zone<-Ball", "Ball<-Zone"}},
+                    {[] {}, {}}};
+        case 1:
+            // Both are triggers: while the zone is not one, the ball still finds their pair,
+            // so the zone's coming back is no new entry; the other ball's is.
+            return {{[&] {
+                         ball->isTrigger = true;
+                         MoveBall(0.0f);
+                     },
+                     {"Zone<-Ball", "Ball<-Zone"}},
+                    {[&] { zone->isTrigger = false; }, {}},
+                    {[&] {
+                         zone->isTrigger = true;
+                         MoveOther(-1.2f);
+                     },
+                     {"Zone<-Other", "Other<-Zone"}},
+                    {[] {}, {}}};
+        case 2:
+            return {{[&] {
+                         MoveBall(0.0f);
+                         MoveOther(-1.2f);
+                         world.Destroy(ball->gameObject());
+                     },
+                     {"Zone<-Ball", "Ball<-Zone", "Zone<-Other", "Other<-Zone"}},
+                    {[] {}, {}},
+                    {[&] { MoveOther(-1.3f); }, {}}};
+        case 4:
+            // The zone stops being a trigger in the step the ball becomes one: the pair goes on.
+            return {{[&] { MoveBall(0.0f); }, {"Zone<-Ball", "Ball<-Zone"}},
+                    {[&] {
+                         zone->isTrigger = false;
+                         ball->isTrigger = true;
+                     },
+                     {}},
+                    {[&] { MoveBall(0.1f); }, {}}};
+        default:
+            return {{[&] { MoveBall(0.0f); }, {"Zone<-Ball", "Ball<-Zone"}},
+                    {[&] {
+                         world.DestroyImmediate(zone->gameObject());
+                         auto& again = Box("Zone", {0, 0, 0}, glm::vec3(2.0f));
+                         again.isTrigger = true;
+                         again.gameObject().AddComponent<TestTriggerProbe>();
+                     },
+                     {"Zone<-Ball", "Ball<-Zone"}},
+                    {[] {}, {}}};
+    }
+}
+
+TEST_P(TriggerPairChangeTest, EachNewPairEntersOnce) {
+    int step = 0;
+    for (const Step& s : Steps(GetParam())) {
+        SCOPED_TRACE("step " + std::to_string(step++));
+        Journal().clear();
+        s.before();
+        rt.Step();
+        EXPECT_EQ(Journal(), s.entries);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TriggerPairChangeTest,
+                         ::testing::Range(0, static_cast<int>(std::size(kTriggerPairChangeCases))),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(kTriggerPairChangeCases[param.param]);
+                         });
 
 TEST_F(TriggerTest, ObjectDestroyedAtTheEndOfTheFrameStillHearsItsOwnEntry) {
     ballProbe->onEnter = [&](TestTriggerProbe& self, Collider&) {
