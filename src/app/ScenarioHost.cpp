@@ -95,7 +95,8 @@ std::optional<std::uint64_t> ServedSize(const BundleServer::Rules& rules, const 
                                         const std::string& path) {
     if (auto file = rules.files.find(path); file != rules.files.end())
         return file->second.size();
-    if (folder.empty())
+    // The server refuses every other form of a name, so a rule under it would never apply.
+    if (folder.empty() || !PlainRelativeName(path))
         return std::nullopt;
     std::error_code ec;
     const fs::path real = fs::canonical(folder / path, ec);

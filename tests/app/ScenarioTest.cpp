@@ -745,6 +745,8 @@ TEST_F(ScenarioTest, HostsThatCannotBeServedAreOneFailureAndNothingRuns) {
          "the host serves nothing at \"vornel.txt\""},
         {R"({"folder": "hosted", "pauseAfter": {"Android/audio": 10}})",
          "\"Android/audio\" must be a number of bytes below its size 10, not 10"},
+        {R"({"folder": "hosted", "status": {"Android/../Android/audio": 404}})",
+         "the host serves nothing at \"Android/../Android/audio\""},
         {R"({"folder": "hosted", "pauseAfter": {"Android/other": 1}})",
          "\"pauseAfter\" of \"host\": the host serves nothing at \"Android/other\""},
         {R"({"folder": "hosted", "status": {"Android/audio": 500}, "pauseAfter": {"Android/audio": 1}})",
