@@ -8,10 +8,15 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -21,6 +26,27 @@
 #include "platform/engine/Settings.h"
 
 namespace mirewind {
+
+// The counts of requests and the held replies, shared by the workers and the owner.
+struct BundleServer::Traffic {
+    mutable std::mutex mutex;
+    std::condition_variable releases;
+    std::map<std::string, int, std::less<>> requests;
+    std::set<std::string, std::less<>> released;
+    int held = 0;
+    bool stopping = false;
+
+    // Waits while `path` is held; false when the server stops meanwhile.
+    bool WaitForRelease(const std::string& path) {
+        std::unique_lock lock(mutex);
+        if (!stopping && !released.count(path)) {
+            ++held;
+            releases.wait(lock, [&] { return stopping || released.count(path) > 0; });
+            --held;
+        }
+        return !stopping;
+    }
+};
 
 // The library's routing and replies, handed connections whose head the gate has gathered.
 class BundleServer::Router : public httplib::Server {
@@ -203,7 +229,14 @@ BundleServer::BundleServer(fs::path folder, bool hostingInfo)
     : BundleServer(std::move(folder), hostingInfo, Limits{}) {}
 
 BundleServer::BundleServer(fs::path folder, bool hostingInfo, Limits limits)
-    : folder_(std::move(folder)), hostingInfo_(hostingInfo), limits_(limits) {}
+    : BundleServer(std::move(folder), hostingInfo, limits, Rules{}) {}
+
+BundleServer::BundleServer(fs::path folder, bool hostingInfo, Limits limits, Rules rules)
+    : folder_(std::move(folder)),
+      hostingInfo_(hostingInfo),
+      limits_(limits),
+      rules_(std::move(rules)),
+      traffic_(std::make_unique<Traffic>()) {}
 
 BundleServer::~BundleServer() {
     Stop();
@@ -217,11 +250,17 @@ std::string BundleServer::BaseUrl() const {
 bool BundleServer::Start(int port) {
     if (Running())
         return true;
-    std::error_code ec;
-    fs::path root = fs::canonical(folder_, ec);
-    if (ec || !fs::is_directory(root, ec))
-        return false;
-    folder_ = root;
+    if (!folder_.empty()) {
+        std::error_code ec;
+        fs::path root = fs::canonical(folder_, ec);
+        if (ec || !fs::is_directory(root, ec))
+            return false;
+        folder_ = root;
+    }
+    {
+        std::lock_guard lock(traffic_->mutex);
+        traffic_->stopping = false;
+    }
     router_ = std::make_unique<Router>();
     Routes();
     if (!router_->Open()) {
@@ -246,38 +285,87 @@ bool BundleServer::Start(int port) {
 void BundleServer::Stop() {
     if (!gate_)
         return;
+    {
+        std::lock_guard lock(traffic_->mutex);
+        traffic_->stopping = true;
+    }
+    traffic_->releases.notify_all();
     gate_->Stop();
     gate_.reset();
     router_.reset();
     port_ = 0;
 }
 
+std::map<std::string, int, std::less<>> BundleServer::Requests() const {
+    std::lock_guard lock(traffic_->mutex);
+    return traffic_->requests;
+}
+
+void BundleServer::Release(std::string_view path) {
+    {
+        std::lock_guard lock(traffic_->mutex);
+        traffic_->released.emplace(path);
+    }
+    traffic_->releases.notify_all();
+}
+
+int BundleServer::Held() const {
+    std::lock_guard lock(traffic_->mutex);
+    return traffic_->held;
+}
+
 void BundleServer::Routes() {
     const std::string prefix(kPrefix);
-    if (hostingInfo_) {
-        router_->Get(prefix + std::string(kHostingInfo),
-                     [](const httplib::Request&, httplib::Response& res) {
-                         res.set_content(std::string(kHostingInfoText), "text/plain");
-                     });
-    }
     router_->Get(".*", [this, prefix](const httplib::Request& req, httplib::Response& res) {
         std::string_view path = req.path;
-        if (path.substr(0, prefix.size()) != prefix) {
+        const bool below = path.substr(0, prefix.size()) == prefix;
+        const std::string relative(below ? path.substr(prefix.size()) : path);
+        {
+            std::lock_guard lock(traffic_->mutex);
+            ++traffic_->requests[relative];
+        }
+        if (!below) {
             res.status = 404;
             return;
         }
-        bool unsafe = false;
-        auto file = Resolve(folder_, path.substr(prefix.size()), unsafe);
-        if (!file) {
-            res.status = unsafe ? 400 : 404;
+        if (auto status = rules_.status.find(relative); status != rules_.status.end()) {
+            res.status = status->second;
             return;
         }
-        std::error_code ec;
-        const auto size = fs::file_size(*file, ec);
-        auto stream = std::make_shared<std::ifstream>(*file, std::ios::binary);
-        if (ec || !*stream) {
-            res.status = 404;
+        if (hostingInfo_ && relative == kHostingInfo) {
+            res.set_content(std::string(kHostingInfoText), "text/plain");
             return;
+        }
+        // Reads `want` bytes at `at` of the body into `into`; answers how many it read.
+        std::function<size_t(std::uint64_t at, char* into, size_t want)> read;
+        std::uint64_t size = 0;
+        if (auto file = rules_.files.find(relative); file != rules_.files.end()) {
+            const std::string* bytes = &file->second;
+            size = bytes->size();
+            read = [bytes](std::uint64_t at, char* into, size_t want) {
+                const size_t n = std::min(want, static_cast<size_t>(bytes->size() - at));
+                std::memcpy(into, bytes->data() + at, n);
+                return n;
+            };
+        } else {
+            bool unsafe = false;
+            auto found = folder_.empty() ? std::nullopt : Resolve(folder_, relative, unsafe);
+            if (!found) {
+                res.status = unsafe ? 400 : 404;
+                return;
+            }
+            std::error_code ec;
+            size = fs::file_size(*found, ec);
+            auto stream = std::make_shared<std::ifstream>(*found, std::ios::binary);
+            if (ec || !*stream) {
+                res.status = 404;
+                return;
+            }
+            read = [stream](std::uint64_t at, char* into, size_t want) {
+                stream->seekg(static_cast<std::streamoff>(at));
+                stream->read(into, static_cast<std::streamsize>(want));
+                return static_cast<size_t>(stream->gcount());
+            };
         }
         std::uint64_t from = 0;
         std::uint64_t length = size;
@@ -297,14 +385,22 @@ void BundleServer::Routes() {
                                                     std::to_string(size));
             }
         }
+        std::optional<std::uint64_t> pause;
+        if (auto it = rules_.pauseAfter.find(relative); it != rules_.pauseAfter.end())
+            pause = it->second;
         res.set_content_provider(
             static_cast<size_t>(length), "application/octet-stream",
-            [stream, from, buffer = std::make_shared<std::vector<char>>(kChunk)](
-                size_t offset, size_t wanted, httplib::DataSink& sink) {
-                stream->seekg(static_cast<std::streamoff>(from + offset));
-                const size_t want = std::min(wanted, buffer->size());
-                stream->read(buffer->data(), static_cast<std::streamsize>(want));
-                const auto got = static_cast<size_t>(stream->gcount());
+            [read = std::move(read), from, pause, relative, traffic = traffic_.get(),
+             buffer = std::make_shared<std::vector<char>>(kChunk)](size_t offset, size_t wanted,
+                                                                   httplib::DataSink& sink) {
+                size_t want = std::min(wanted, buffer->size());
+                if (pause && offset >= *pause) {
+                    if (!traffic->WaitForRelease(relative))
+                        return false;
+                } else if (pause) {
+                    want = std::min(want, static_cast<size_t>(*pause - offset));
+                }
+                const size_t got = read(from + offset, buffer->data(), want);
                 if (got == 0)
                     return false;
                 return sink.write(buffer->data(), got);

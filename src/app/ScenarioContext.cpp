@@ -1,5 +1,6 @@
 #include "app/ScenarioContext.h"
 
+#include "app/ScenarioHost.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
@@ -52,6 +53,16 @@ void ScenarioContext::Mark(const std::string& label) {
         if (auto* source = dynamic_cast<engine::AudioSource*>(&c))
             sounds[source->Id().Packed()] = source->Plays().size();
     });
+    if (host_)
+        requestMarks_[label] = host_->Requests();
+}
+
+int ScenarioContext::RequestMark(const std::string& label, std::string_view path) const {
+    auto it = requestMarks_.find(label);
+    if (it == requestMarks_.end())
+        return 0;
+    auto at = it->second.find(path);
+    return at == it->second.end() ? 0 : at->second;
 }
 
 std::uint64_t ScenarioContext::RunMark(const std::string& label) const {

@@ -14,6 +14,8 @@ class Runtime;
 
 namespace mirewind {
 
+class ScenarioHost;
+
 // What the steps of one scenario file act on: the engine it runs in and the log lines written
 // since it started.
 class ScenarioContext {
@@ -30,6 +32,9 @@ class ScenarioContext {
     }
     std::string Restart() { return restart_ ? restart_(runtime_) : "the run cannot restart"; }
     const engine::LogCapture& log() const { return log_; }
+    // The file's bundle host, or nullptr when it declares none.
+    ScenarioHost* host() const { return host_; }
+    void SetHost(ScenarioHost* host) { host_ = host; }
 
     // "Root/Child/Grandchild" from the roots of the open scenes and then the kept objects, the
     // way scene files name objects (inactive ones included); failing that, the first active
@@ -48,12 +53,16 @@ class ScenarioContext {
     std::uint64_t RunMark(const std::string& label) const;
     // How many messages had ever been delivered when the labelled step began.
     std::uint64_t MessageMark(const std::string& label) const;
+    // How many requests the host had had for the path when the labelled step began.
+    int RequestMark(const std::string& label, std::string_view path) const;
 
   private:
     std::map<std::string, size_t, std::less<>> logMarks_;
     std::map<std::string, std::uint64_t, std::less<>> runMarks_;
     std::map<std::string, std::uint64_t, std::less<>> messageMarks_;
     std::map<std::string, std::map<std::uint64_t, size_t>, std::less<>> soundMarks_;
+    std::map<std::string, std::map<std::string, int, std::less<>>, std::less<>> requestMarks_;
+    ScenarioHost* host_ = nullptr;
     engine::Runtime* runtime_;
     const engine::LogCapture& log_;
     std::function<std::string(engine::Runtime*&)> restart_;

@@ -185,6 +185,9 @@ Outcome RunRestart(const json&, ScenarioContext& context) {
 
 std::string CheckContact(const json& step) {
     const json& a = step["contact"];
+    if (a.is_object() && a.contains("leave"))
+        return "\"contact\" cannot \"leave\": the physics step reports a collider entering a "
+               "trigger, never leaving it, so no game code could hear it";
     if (auto e = CheckMembers(a, "contact", {"object", "trigger"}, {"object", "trigger"});
         !e.empty())
         return e;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/ScenarioContext.h"
+#include "app/ScenarioHost.h"
 #include "app/ScenarioStep.h"
 #include "app/ScenarioVerb.h"
 #include "core/PlayerData.h"
@@ -111,6 +112,8 @@ std::string CheckTop(const json& scenario) {
         } else if (key == "steps") {
             if (!value.is_array())
                 return "\"steps\" must be a list of steps";
+        } else if (key == "host") {
+            // Checked whole by ScenarioHost before anything runs.
         } else if (key == "unusedDraws") {
             if (!value.is_boolean())
                 return "\"unusedDraws\" must be true or false";
@@ -136,6 +139,27 @@ std::string CheckSince(const json& j, const std::set<std::string>& labels) {
     } else if (j.is_array()) {
         for (const auto& value : j)
             if (auto e = CheckSince(value, labels); !e.empty())
+                return e;
+    }
+    return {};
+}
+
+// The host verbs in a step, nested ones included, need the file's host, and a "release" of a
+// path needs a pause of it there; "" when they have what they need.
+std::string CheckHostVerbs(const json& j, const ScenarioHost* host) {
+    if (j.is_object()) {
+        for (const auto& [key, value] : j.items()) {
+            if ((key == "expectRequests" || key == "release") && !host)
+                return fmt::format("\"{}\" needs the file's \"host\", and it declares none", key);
+            if (key == "release" && value.is_string() &&
+                !host->Pauses(value.get_ref<const std::string&>()))
+                return fmt::format("\"release\": the host has no pause of {}", value.dump());
+            if (auto e = CheckHostVerbs(value, host); !e.empty())
+                return e;
+        }
+    } else if (j.is_array()) {
+        for (const auto& value : j)
+            if (auto e = CheckHostVerbs(value, host); !e.empty())
                 return e;
     }
     return {};
@@ -204,13 +228,23 @@ void ScenarioRunner::RunFileSteps(const std::filesystem::path& file, const std::
         Fail(label, "not valid JSON: " + what);
         return;
     }
-    RunParsed(label, scenario);
+    RunParsed(label, scenario, file.parent_path().empty() ? "." : file.parent_path());
 }
 
-void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
+void ScenarioRunner::RunParsed(const std::string& label, const json& scenario,
+                               const std::filesystem::path& folder) {
     if (auto error = CheckTop(scenario); !error.empty()) {
         Fail(label, error);
         return;
+    }
+    std::unique_ptr<ScenarioHost> host;
+    if (auto it = scenario.find("host"); it != scenario.end()) {
+        std::string error;
+        host = ScenarioHost::FromJson(*it, folder, error);
+        if (!host) {
+            Fail(label, error);
+            return;
+        }
     }
     // Every step is checked before any runs: a typo in step 9 should not cost a run of 8.
     std::vector<ScenarioStep> steps;
@@ -222,6 +256,10 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
             if (auto step = ScenarioStep::Parse((*it)[i], error)) {
                 if (auto e = CheckSince(step->Json(), labels); !e.empty()) {
                     Fail(label, StepLine(i, e, (*it)[i]));
+                    malformed = true;
+                } else if (auto hostError = CheckHostVerbs(step->Json(), host.get());
+                           !hostError.empty()) {
+                    Fail(label, StepLine(i, hostError, (*it)[i]));
                     malformed = true;
                 }
                 if (const std::string* name = step->Label()) {
@@ -261,6 +299,10 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
         Fail(label, "cannot make a data folder for the run");
         return;
     }
+    if (host && !host->Start(settings)) {
+        Fail(label, "the host cannot serve on 127.0.0.1");
+        return;
+    }
     engine::LogCapture log;
     // The consumable index and the progress record live for the program, as on the phone;
     // each file is a run of its own and must not see what an earlier file loaded.
@@ -269,6 +311,8 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
     try {
         auto runtime = std::make_unique<engine::Runtime>(settings);
         runtime->GetWorld().KeepMessages(true);
+        if (host)
+            host->Attach(*runtime);
         const json noScenes = json::array();
         const json& scenes = scenario.contains("scenes") ? scenario["scenes"] : noScenes;
         // Loads the file's scenes; "" or what went wrong.
@@ -289,6 +333,7 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
             return;
         }
         ScenarioContext context(*runtime, log);
+        context.SetHost(host.get());
         // As a player closing the game and opening it again: what the store did not save is
         // gone, the process's statics start over, and the new engine boots into the file's
         // scenes on the same data folder. Queued draws do not carry over.
@@ -298,6 +343,8 @@ void ScenarioRunner::RunParsed(const std::string& label, const json& scenario) {
             PlayerData::Forget();
             runtime = std::make_unique<engine::Runtime>(settings);
             runtime->GetWorld().KeepMessages(true);
+            if (host)
+                host->Attach(*runtime);
             current = runtime.get();
             return loadScenes(*runtime);
         });

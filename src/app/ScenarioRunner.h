@@ -48,7 +48,9 @@ class ScenarioRunner {
     int Finish();
 
   private:
-    void RunParsed(const std::string& label, const nlohmann::json& scenario);
+    // `folder` is the scenario file's, which its host's paths are taken from.
+    void RunParsed(const std::string& label, const nlohmann::json& scenario,
+                   const std::filesystem::path& folder);
     void Fail(const std::string& label, const std::string& message);
     void RunFileSteps(const std::filesystem::path& file, const std::string& label);
     void RunInChildren(const std::vector<std::string>& files, int jobs);

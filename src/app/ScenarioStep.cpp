@@ -842,7 +842,7 @@ const std::vector<ScenarioVerb>& Verbs() {
 
 const ScenarioVerb* FindVerb(std::string_view name) {
     for (const auto* group : {&Verbs(), &ObjectVerbs(), &RecordVerbs(), &WorldVerbs(),
-                              &FrameworkVerbs(), &MediaVerbs()})
+                              &FrameworkVerbs(), &MediaVerbs(), &HostVerbs()})
         for (const auto& verb : *group)
             if (verb.name == name)
                 return &verb;

@@ -73,6 +73,9 @@ const std::vector<ScenarioVerb>& RecordVerbs();
 const std::vector<ScenarioVerb>& WorldVerbs();
 const std::vector<ScenarioVerb>& FrameworkVerbs();
 const std::vector<ScenarioVerb>& MediaVerbs();
+// The verbs of a file's bundle host (ScenarioHostVerbs.cpp); the runner refuses them in a file
+// that declares no host.
+const std::vector<ScenarioVerb>& HostVerbs();
 
 }  // namespace scenario
 

@@ -1,4 +1,7 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +19,40 @@ using engine::test::FaultServer;
 
 std::string StatusLine(const std::string& response) {
     return response.substr(0, response.find("\r\n"));
+}
+
+// A GET of `target` left open, to read its reply a piece at a time.
+int SendBundleServerRequest(int port, const std::string& target) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    // A bound on a server that never answers, so a broken test ends.
+    timeval patience{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        return -1;
+    const std::string head =
+        "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    if (::send(fd, head.data(), head.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(head.size()))
+        return -1;
+    return fd;
+}
+
+// Reads until the reply holds `bodyBytes` bytes after its head, or it ends (`bodyBytes` < 0).
+std::string ReadBundleServerReply(int fd, std::string reply, long bodyBytes) {
+    char buffer[4096];
+    while (true) {
+        const auto head = reply.find("\r\n\r\n");
+        if (bodyBytes >= 0 && head != std::string::npos &&
+            reply.size() - head - 4 >= static_cast<size_t>(bodyBytes))
+            return reply;
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0)
+            return reply;
+        reply.append(buffer, static_cast<size_t>(n));
+    }
 }
 
 // DIR/served is what the server shares; DIR/outside.txt sits next to it, where no request may
@@ -117,6 +154,77 @@ TEST_F(BundleServerTest, StartsOnlyOnAFolderAndAFreePort) {
     first.Stop();
     EXPECT_FALSE(first.Running());
     EXPECT_EQ(FaultServer::RawGet(port, "/bundles/mirewind/Android/Android"), "");
+}
+
+}  // namespace
+}  // namespace mirewind
+
+namespace mirewind {
+namespace {
+
+TEST_F(BundleServerTest, RulesServeFilesFromMemoryAnswerStatusesAndCountRequests) {
+    BundleServer::Rules rules;
+    rules.files["Android/Android"] = "from memory";
+    rules.files["Android/extra"] = "extra";
+    rules.status["Android/sub"] = 503;
+    BundleServer server(served(), true, BundleServer::Limits{}, rules);
+    ASSERT_TRUE(server.Start(0));
+    const auto get = [&](const std::string& path) {
+        return FaultServer::RawGet(server.Port(), "/bundles/mirewind/" + path);
+    };
+    EXPECT_TRUE(get("Android/Android").ends_with("\r\n\r\nfrom memory"))
+        << "a file in memory goes before the folder's";
+    EXPECT_TRUE(get("Android/extra").ends_with("\r\n\r\nextra"));
+    EXPECT_EQ(StatusLine(get("Android/sub")), "HTTP/1.1 503 Service Unavailable");
+    EXPECT_EQ(StatusLine(get("Android/missing")), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(StatusLine(get("Android/link")), "HTTP/1.1 400 Bad Request");
+    get("Android/Android");
+    EXPECT_EQ(StatusLine(FaultServer::RawGet(server.Port(), "/elsewhere")),
+              "HTTP/1.1 404 Not Found");
+    const auto requests = server.Requests();
+    EXPECT_EQ(requests.at("Android/Android"), 2);
+    EXPECT_EQ(requests.at("Android/sub"), 1);
+    EXPECT_EQ(requests.at("Android/missing"), 1);
+    EXPECT_EQ(requests.at("Android/link"), 1);
+    EXPECT_EQ(requests.at("/elsewhere"), 1);
+
+    BundleServer memoryOnly({}, false, BundleServer::Limits{}, rules);
+    ASSERT_TRUE(memoryOnly.Start(0));
+    EXPECT_TRUE(FaultServer::RawGet(memoryOnly.Port(), "/bundles/mirewind/Android/extra")
+                    .ends_with("\r\n\r\nextra"));
+    EXPECT_EQ(StatusLine(FaultServer::RawGet(memoryOnly.Port(), "/bundles/mirewind/Android/sub")),
+              "HTTP/1.1 503 Service Unavailable");
+}
+
+TEST_F(BundleServerTest, APausedReplyWaitsForItsReleaseAndAStopEndsIt) {
+    BundleServer::Rules rules;
+    rules.files["Android/audio"] = "0123456789";
+    rules.pauseAfter["Android/audio"] = 4;
+    {
+        BundleServer server(served(), false, BundleServer::Limits{}, rules);
+        ASSERT_TRUE(server.Start(0));
+        const int fd = SendBundleServerRequest(server.Port(), "/bundles/mirewind/Android/audio");
+        ASSERT_GE(fd, 0);
+        std::string reply = ReadBundleServerReply(fd, {}, 4);
+        ASSERT_TRUE(reply.ends_with("\r\n\r\n0123")) << reply;
+        server.Release("Android/audio");
+        reply = ReadBundleServerReply(fd, reply, -1);
+        ::close(fd);
+        EXPECT_TRUE(reply.ends_with("\r\n\r\n0123456789")) << reply;
+        EXPECT_EQ(server.Held(), 0);
+        // Released, the path is not held again.
+        EXPECT_TRUE(FaultServer::RawGet(server.Port(), "/bundles/mirewind/Android/audio")
+                        .ends_with("0123456789"));
+    }
+    BundleServer server(served(), false, BundleServer::Limits{}, rules);
+    ASSERT_TRUE(server.Start(0));
+    const int fd = SendBundleServerRequest(server.Port(), "/bundles/mirewind/Android/audio");
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(ReadBundleServerReply(fd, {}, 4).ends_with("0123"));
+    // A reply held at its pause does not keep the server from stopping.
+    server.Stop();
+    EXPECT_FALSE(ReadBundleServerReply(fd, {}, -1).ends_with("456789"));
+    ::close(fd);
 }
 
 }  // namespace

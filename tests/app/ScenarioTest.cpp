@@ -17,6 +17,7 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
+#include "platform/engine/net/WebRequest.h"
 #include "platform/engine/physics/Collider.h"
 #include "platform/framework/Action.h"
 #include "platform/framework/Variables.h"
@@ -72,6 +73,18 @@ class ScenarioProbe : public engine::Component {
     void ReadLanguage() { label = engine::Device::LanguageName(runtime().GetDevice().Language()); }
     void CopyScore() { count = runtime().Service<framework::Variables>().GetGlobalInt(1); }
     void GoToHall() { runtime().Scenes().LoadScene("Hall"); }
+    // Asks the game's web server for the path, as the bundle loaders do.
+    void Fetch(std::string path) {
+        fetch_ = engine::WebRequest::Get(
+            "http://" + runtime().GetSettings().GetString("bundles.webServerHost") +
+            "/bundles/mirewind/" + path);
+    }
+    // -1 while the answer has not come whole.
+    int FetchedBytes() const {
+        return fetch_ && fetch_->IsDone() && fetch_->Error().empty()
+                   ? static_cast<int>(fetch_->Data().size())
+                   : -1;
+    }
     void Mark() { std::ofstream(MarkFile()) << "left by a scenario"; }
     void CheckMark() {
         if (std::filesystem::exists(MarkFile()))
@@ -79,6 +92,7 @@ class ScenarioProbe : public engine::Component {
     }
 
   private:
+    std::shared_ptr<engine::WebRequest> fetch_;
     static std::filesystem::path MarkFile() {
         std::filesystem::create_directories(engine::Settings::DataHome());
         return engine::Settings::DataHome() / "probe-mark";
@@ -109,6 +123,8 @@ MW_REGISTER(ScenarioProbe) {
         .Operation("ReadLanguage", &ScenarioProbe::ReadLanguage)
         .Operation("CopyScore", &ScenarioProbe::CopyScore)
         .Operation("GoToHall", &ScenarioProbe::GoToHall)
+        .Operation("Fetch", &ScenarioProbe::Fetch)
+        .State("fetchedBytes", &ScenarioProbe::FetchedBytes)
         .Operation("Mark", &ScenarioProbe::Mark)
         .Operation("CheckMark", &ScenarioProbe::CheckMark);
 }
@@ -544,6 +560,15 @@ TEST_F(ScenarioTest, MalformedStepsAreReportedBeforeAnythingRuns) {
          "\"ik\" names a \"goal\" together with"},
         {R"({"expectScreenDraw": {"sprite": "X", "rect": [0, 0, 1]}})",
          "\"rect\" must be [x, y, width, height]"},
+        {R"({"contact": {"object": "Walker", "trigger": "Zone", "leave": true}})",
+         "\"contact\" cannot \"leave\": the physics step reports a collider entering"},
+        {R"({"expectRequests": {"path": "Android/audio", "count": 1}})",
+         "\"expectRequests\" needs the file's \"host\", and it declares none"},
+        {R"({"advanceUntil": {"until": {"expectRequests": {"path": "x"}}, "frames": 2}})",
+         "\"expectRequests\" needs the file's \"host\""},
+        {R"({"release": true})", "\"release\" needs the file's \"host\""},
+        {R"({"release": 3})", "\"release\" must be the path of a paused file or true"},
+        {R"({"expectRequests": {"path": "x", "count": -1}})", "\"count\" must be a whole number"},
     };
     for (const auto& c : cases) {
         std::string steps = R"([{"expectScene": "Lab"}, )" + std::string(c.step) + "]";
@@ -678,6 +703,108 @@ TEST_F(ScenarioTest, FilesThatCannotBeRunAreFailuresAndTheNextFileStillRuns) {
         EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     EXPECT_TRUE(run.output.ends_with("1 passed, 9 failed\n")) << run.output;
     EXPECT_EQ(run.status, 1);
+}
+
+// The host is checked with the file: a declaration it cannot serve is one failure, and no step
+// runs.
+TEST_F(ScenarioTest, HostsThatCannotBeServedAreOneFailureAndNothingRuns) {
+    std::filesystem::create_directories(dir_ / "hosted" / "Android");
+    WriteFile(dir_ / "hosted" / "Android" / "audio", "0123456789");
+    WriteFile(dir_ / "secret.txt", "secret");
+    std::filesystem::create_directories(dir_ / "nested");
+    std::filesystem::create_symlink(dir_ / "hosted", dir_ / "nested" / "out");
+    std::filesystem::create_directories(dir_ / "nested" / "real");
+    std::filesystem::create_symlink(dir_ / "nested" / "real", dir_ / "nested" / "inside");
+    struct Case {
+        const char* host;
+        const char* message;
+        const char* folder = "";
+    };
+    const Case cases[] = {
+        {R"("hosted")", "\"host\" must be an object"},
+        {R"({})", "\"host\" serves a \"folder\", \"files\" or both"},
+        {R"({"folder": "hosted", "port": 80})", "unknown member \"port\" of \"host\""},
+        {R"({"folder": "absent"})", "\"folder\" of \"host\": no folder \"absent\""},
+        {R"({"folder": "../hosted"})", "must be a relative path below the scenario file's folder"},
+        {R"({"folder": "hosted/../.."})", "must be a relative path below"},
+        {R"({"folder": "/tmp"})", "must be a relative path below"},
+        {R"({"folder": "out"})", "leads out of the scenario file's folder through a link",
+         "nested"},
+        {R"({"files": {"../x": {"text": "x"}}})", "\"../x\" is not a plain relative name"},
+        {R"({"files": {"/etc/passwd": {"text": "x"}}})", "is not a plain relative name"},
+        {R"({"files": {"a\\b": {"text": "x"}}})", "is not a plain relative name"},
+        {R"({"files": {"Android/x": "text"}})", "must be {\"text\": \"...\"} or {\"base64\""},
+        {R"({"files": {"Android/x": {"base64": "a$=="}}})", "\"Android/x\" is not valid base64"},
+        {R"({"folder": "hosted", "status": {"Android/audio": 200}})",
+         "\"Android/audio\" must be a status code from 400 to 599, not 200"},
+        {R"({"folder": "hosted", "status": {"Android/audio": "404"}})",
+         "must be a status code from 400 to 599, not \"404\""},
+        {R"({"folder": "hosted", "status": {"Android/Android": 404}})",
+         "\"status\" of \"host\": the host serves nothing at \"Android/Android\""},
+        {R"({"folder": "hosted", "hostingInfo": false, "status": {"vornel.txt": 404}})",
+         "the host serves nothing at \"vornel.txt\""},
+        {R"({"folder": "hosted", "pauseAfter": {"Android/audio": 10}})",
+         "\"Android/audio\" must be a number of bytes below its size 10, not 10"},
+        {R"({"folder": "hosted", "status": {"Android/../Android/audio": 404}})",
+         "the host serves nothing at \"Android/../Android/audio\""},
+        {R"({"folder": "hosted", "pauseAfter": {"Android/other": 1}})",
+         "\"pauseAfter\" of \"host\": the host serves nothing at \"Android/other\""},
+        {R"({"folder": "hosted", "status": {"Android/audio": 500}, "pauseAfter": {"Android/audio": 1}})",
+         "is answered with a status and has no body to pause"},
+    };
+    for (const auto& c : cases) {
+        const auto path = dir_ / c.folder / "hosted.json";
+        WriteFile(path, std::string(R"({"scenes": ["Lab"], "host": )") + c.host +
+                            R"(, "steps": [{"expectScene": "Lab"}]})");
+        Run run = RunFiles({path.string()});
+        EXPECT_TRUE(run.output.starts_with(path.string() + ": ")) << c.host << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.host << "\n" << run.output;
+        EXPECT_EQ(run.output.find("step 1"), std::string::npos) << c.host;
+        EXPECT_EQ(run.passed, 0) << c.host;
+        EXPECT_EQ(run.failed, 1) << c.host;
+    }
+    // A link that stays inside the scenario's folder is served; a release names a pause.
+    const auto inside = dir_ / "nested" / "inside.json";
+    WriteFile(inside, R"({"scenes": ["Lab"], "host": {"folder": "inside"},
+                          "steps": [{"release": "audio"}]})");
+    Run run = RunFiles({inside.string()});
+    EXPECT_NE(run.output.find("step 1: \"release\": the host has no pause of \"audio\""),
+              std::string::npos)
+        << run.output;
+}
+
+TEST_F(ScenarioTest, TheHostServesTheGameCountsItsRequestsAndHoldsAPauseUntilReleased) {
+    std::filesystem::create_directories(dir_ / "hosted" / "Android");
+    WriteFile(dir_ / "hosted" / "Android" / "audio", "0123456789");
+    const auto path = dir_ / "host.json";
+    WriteFile(path, R"({"scenes": ["Lab"],
+      "host": {"folder": "hosted", "files": {"Android/held": {"base64": "aGVsZCBieXRlcw=="}},
+               "pauseAfter": {"Android/held": 4}},
+      "steps": [
+        {"call": "Probe", "operation": "Fetch", "argument": "Android/audio"},
+        {"advanceUntil": {"until": {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "fetchedBytes", "value": 10}}, "frames": 600}},
+        {"label": "held", "call": "Probe", "operation": "Fetch", "argument": "Android/held"},
+        {"advance": {"frames": 30}},
+        {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "fetchedBytes", "value": -1}},
+        {"release": "Android/held"},
+        {"advanceUntil": {"until": {"expectField": {"object": "Probe", "component": "ScenarioProbe", "field": "fetchedBytes", "value": 10}}, "frames": 600}},
+        {"expectRequests": {"path": "Android/audio", "count": 1}},
+        {"expectRequests": {"path": "Android/held"}},
+        {"expectRequests": {"path": "Android/audio", "count": 0, "since": "held"}},
+        {"expectRequests": {"path": "Android/audio", "count": 2}},
+        {"expectRequests": {"path": "Android/held", "since": "held", "count": 3}},
+        {"expectRequests": {"path": "Android/Android"}}
+      ]})");
+    Run run = RunFiles({path.string()});
+    for (const char* line : {
+             "step 11: expected 2 requests for \"Android/audio\", the host had 1",
+             "step 12: expected 3 requests for \"Android/held\" since step \"held\", the host "
+             "had 1",
+             "step 13: expected a request for \"Android/Android\", the host had none",
+         })
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    EXPECT_EQ(run.passed, 6) << run.output;
+    EXPECT_EQ(run.failed, 3) << run.output;
 }
 
 TEST_F(ScenarioTest, EachFileRunsWithADataFolderOfItsOwn) {

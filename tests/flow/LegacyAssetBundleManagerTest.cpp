@@ -111,26 +111,6 @@ TEST_F(LegacyAssetBundleManagerTest, TheCachedCopyServesTheSameVersionAndANewVer
     }
 }
 
-TEST_F(LegacyAssetBundleManagerTest, ADownloadHalfwayShowsFiftyPercentAndALostNetworkEndsIt) {
-    engine::BundleWriter writer;
-    ASSERT_TRUE(writer.AddBytes("padding", std::string(64 * 1024, 'x')));
-    test::HalfwayServer halfway(*writer.Build());
-    UseUrl(halfway.Url());
-    OpenDownloadScreen();
-    RunUntilClassroomOr("50.0%");
-    ASSERT_EQ(Status(), "50.0%");
-    EXPECT_FALSE(QuitShown());
-
-    rt.GetDevice().SetReachability(engine::NetworkReachability::NotReachable);
-    rt.Step();
-    EXPECT_EQ(Status(), "download error");
-    EXPECT_TRUE(QuitShown());
-    halfway.Release();
-    Pump([] { return false; }, 20);
-    EXPECT_FALSE(InClassroom());
-    EXPECT_EQ(Status(), "download error");
-}
-
 TEST_F(LegacyAssetBundleManagerTest, AFailedOrWrongDownloadSaysTheBundleIsNullAndStays) {
     WriteFile("notes", "these are not the bundles you are looking for");
     for (const char* file : {"notes", "missing"}) {
