@@ -347,6 +347,26 @@ TEST(ViewWriterTest, WritesFixedPointNumbersAndEscapedStrings) {
     out.EndObject();
     EXPECT_EQ(out.Text(), R"({"say":"a \"door\"\\\n\u0001","list":[1,"#ff8000ff"]})");
     EXPECT_EQ(json::parse(out.Text())["say"], "a \"door\"\\\n\x01");
+    // Escapes at either end of a run and between runs, and ids as two numbers.
+    const struct {
+        const char* text;
+        const char* written;
+    } strings[] = {{"", R"("")"},
+                   {"\tdoor", R"("\tdoor")"},
+                   {"door\"", R"("door\"")"},
+                   {"a\\b\rc", R"("a\\b\rc")"},
+                   {"\x1f\x1f", R"("\u001f\u001f")"}};
+    for (const auto& s : strings) {
+        out.Clear();
+        out.String(s.text);
+        EXPECT_EQ(out.Text(), s.written);
+    }
+    out.Clear();
+    out.BeginArray();
+    out.Id(ObjectId{41, 7});
+    out.Int(INT64_MIN);
+    out.EndArray();
+    EXPECT_EQ(out.Text(), R"(["41.7",-9223372036854775808])");
 }
 
 }  // namespace
