@@ -200,6 +200,23 @@ TEST_F(ViewTest, ADeltaCarriesTheChangedFieldsOfTheRecordsThatChanged) {
                  "texts", *label,
                  R"({"on":1,"color":"#000000ff","size":14,"rect":[0,1040,200,40],"text":"03:10"})");
          }},
+        {"a door is put away, and its box with it", [&] { door->gameObject().SetActive(false); },
+         [&] {
+             json out = record("things", *door, R"({"on":0,"p":null,"yaw":null,"st":null})");
+             out.update(record("colliders", doorBox,
+                               R"({"on":0,"lo":null,"hi":null,"trigger":null,"layer":null})"));
+             return out;
+         }},
+        {"it shuts while it is away", [&] { door->open = false; }, [] { return json::object(); }},
+        {"and comes back shut", [&] { door->gameObject().SetActive(true); },
+         [&] {
+             json out = record("things", *door,
+                               R"({"on":1,"p":[3.5,0,13],"yaw":90,"st":{"open":0,"creak":0}})");
+             out.merge_patch(record(
+                 "colliders", doorBox,
+                 R"({"on":1,"lo":[3.45,-1,12.5],"hi":[3.55,1,13.5],"trigger":0,"layer":0})"));
+             return out;
+         }},
         {"a life is lost", [&] { counter->lives = 2; },
          [] { return json::parse(R"({"hud":{"lives":2}})"); }},
     };
