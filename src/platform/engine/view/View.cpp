@@ -51,8 +51,7 @@ std::int64_t ViewQuantise(float value, float scale) {
                           : -static_cast<std::int64_t>(0.5f - scaled);
 }
 
-std::int64_t ViewStateValue(const StateInfo& state, const Reflected& object) {
-    const float value = state.read(object);
+std::int64_t ViewStateValue(const StateInfo& state, float value) {
     switch (state.kind) {
         case StateKind::Bool:
             return value != 0.0f ? 1 : 0;
@@ -126,9 +125,11 @@ void View::Rebuild() {
     items_.swap(spare_);
     values_.swap(spareValues_);
     stateRefs_.swap(spareStateRefs_);
+    stateRaw_.swap(spareStateRaw_);
     items_.clear();
     values_.clear();
     stateRefs_.clear();
+    stateRaw_.clear();
     nodes_.clear();
 
     // The interface elements' rectangles, each knowing its parent's; looked up by object in
@@ -213,6 +214,7 @@ void View::Rebuild() {
         item.changed = kViewAll;
         items_.push_back(std::move(item));
     });
+    stateRaw_.resize(stateRefs_.size(), 0.0f);
 
     // What was in the view before keeps its last values and its changes not yet sent; what is
     // no longer there is gone. Both lists are in id order.
@@ -233,6 +235,8 @@ void View::Rebuild() {
             if (was.count == item.count && was.section == item.section) {
                 std::copy_n(spareValues_.begin() + was.first, was.count,
                             values_.begin() + item.first);
+                std::copy_n(spareStateRaw_.begin() + was.states, was.stateCount,
+                            stateRaw_.begin() + item.states);
                 item.changed = was.changed;
                 item.text.swap(was.text);
                 item.sprite = was.sprite;
@@ -273,6 +277,9 @@ void View::Read() {
     screenSize_[0] = screen.x;
     screenSize_[1] = screen.y;
     for (Item& item : items_) {
+        // An off record that was off before has nothing to read: most of a menu's records.
+        if (!item.held && values_[item.first] == 0 && !IsOn(item))
+            continue;
         const bool pending = item.changed != 0;
         ReadItem(item, false);
         if (!pending && item.changed)
@@ -360,9 +367,15 @@ void View::ReadRect(Item& item, std::uint32_t at, std::uint32_t group, bool forc
 }
 
 void View::ReadStates(Item& item, std::uint32_t at) {
-    for (std::uint32_t i = 0; i < item.stateCount; ++i)
-        Set(item, at + i, ViewStateValue(*stateRefs_[item.states + i], *item.component),
-            kViewState);
+    for (std::uint32_t i = 0; i < item.stateCount; ++i) {
+        const StateInfo& state = *stateRefs_[item.states + i];
+        const float value = state.read(*item.component);
+        float& raw = stateRaw_[item.states + i];
+        if (std::memcmp(&value, &raw, sizeof value) == 0)
+            continue;
+        raw = value;
+        Set(item, at + i, ViewStateValue(state, value), kViewState);
+    }
 }
 
 void View::ReadColour(Item& item, std::uint32_t at, const Color& colour, bool force) {
@@ -373,10 +386,15 @@ void View::ReadColour(Item& item, std::uint32_t at, const Color& colour, bool fo
     Set(item, at, ViewColour(colour), kViewYaw);
 }
 
+bool View::IsOn(const Item& item) {
+    const Component& c = *item.component;
+    return item.section == Section::Collider ? static_cast<const Collider&>(c).InWorld()
+                                             : c.IsActiveAndEnabled();
+}
+
 void View::ReadItem(Item& item, bool force) {
     const Component& c = *item.component;
-    const bool on = item.section == Section::Collider ? static_cast<const Collider&>(c).InWorld()
-                                                      : c.IsActiveAndEnabled();
+    const bool on = IsOn(item);
     Set(item, 0, on ? 1 : 0, kViewOn);
     // An off record holds no values: they are sent as nulls as it goes off, and whole again
     // as it comes back on.

@@ -100,6 +100,8 @@ class View {
 
     void Rebuild();
     void Read();
+    // Whether the record's component is on now (a collider: in the physics world).
+    static bool IsOn(const Item& item);
     // `force`: every value is read, as for a record that has just come on.
     void ReadItem(Item& item, bool force);
     void ReadStates(Item& item, std::uint32_t at);
@@ -127,6 +129,10 @@ class View {
     std::vector<std::int64_t> values_;
     std::vector<const StateInfo*> stateRefs_;
     std::vector<const StateInfo*> spareStateRefs_;
+    // Each declared state as last read, before quantising, beside stateRefs_: a state that
+    // reads the same float is not quantised again.
+    std::vector<float> stateRaw_;
+    std::vector<float> spareStateRaw_;
     std::vector<std::int64_t> spareValues_;
     std::vector<Node> nodes_;
     std::vector<std::pair<const GameObject*, int>> nodeOf_;

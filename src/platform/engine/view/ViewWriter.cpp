@@ -1,7 +1,5 @@
 #include "platform/engine/view/ViewWriter.h"
 
-#include <charconv>
-
 namespace mirewind::engine {
 
 namespace {
@@ -69,49 +67,59 @@ void ViewWriter::Key(ObjectId id) {
 }
 
 void ViewWriter::Int(std::int64_t value) {
-    Separate();
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out_.append(digits, end);
+    Fixed(value, 0);
 }
 
 void ViewWriter::Fixed(std::int64_t scaled, int decimals) {
-    if (decimals <= 0 || decimals > 6) {
-        Int(scaled);
-        return;
-    }
     Separate();
-    const std::int64_t power = kViewWriterPowers[decimals];
+    if (decimals < 0 || decimals > 6)
+        decimals = 0;
+    // Written backwards into a small buffer and appended once: numbers are most of a delta.
+    char digits[32];
+    char* end = digits + sizeof digits;
+    char* at = end;
     // The magnitude in unsigned form, so that the lowest number has one too.
     std::uint64_t magnitude =
         scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
-    if (scaled < 0)
-        out_ += '-';
-    const std::uint64_t whole = magnitude / static_cast<std::uint64_t>(power);
-    std::uint64_t fraction = magnitude % static_cast<std::uint64_t>(power);
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
-    out_.append(digits, end);
-    if (fraction == 0)
-        return;
-    int places = decimals;
-    while (fraction % 10 == 0) {
-        fraction /= 10;
-        --places;
+    if (decimals > 0) {
+        const auto power = static_cast<std::uint64_t>(kViewWriterPowers[decimals]);
+        std::uint64_t fraction = magnitude % power;
+        magnitude /= power;
+        if (fraction != 0) {
+            int places = decimals;
+            while (fraction % 10 == 0) {
+                fraction /= 10;
+                --places;
+            }
+            for (; places > 0; --places) {
+                *--at = static_cast<char>('0' + fraction % 10);
+                fraction /= 10;
+            }
+            *--at = '.';
+        }
     }
-    out_ += '.';
-    end = std::to_chars(digits, digits + sizeof digits, fraction).ptr;
-    const int written = static_cast<int>(end - digits);
-    out_.append(static_cast<size_t>(places - written), '0');
-    out_.append(digits, end);
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (scaled < 0)
+        *--at = '-';
+    out_.append(at, static_cast<size_t>(end - at));
 }
 
 void ViewWriter::String(std::string_view text) {
     Separate();
     static constexpr char kHex[] = "0123456789abcdef";
     out_ += '"';
-    for (char ch : text) {
+    // Runs that need no escape go in whole: names and texts are mostly such a run.
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
         const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && ch != '"' && ch != '\\')
+            continue;
+        out_.append(text.data() + run, i - run);
+        run = i + 1;
         switch (ch) {
             case '"':
                 out_ += "\\\"";
@@ -129,28 +137,32 @@ void ViewWriter::String(std::string_view text) {
                 out_ += "\\t";
                 break;
             default:
-                if (byte < 0x20) {
-                    out_ += "\\u00";
-                    out_ += kHex[byte >> 4];
-                    out_ += kHex[byte & 15];
-                } else {
-                    out_ += ch;
-                }
+                out_ += "\\u00";
+                out_ += kHex[byte >> 4];
+                out_ += kHex[byte & 15];
         }
     }
+    out_.append(text.data() + run, text.size() - run);
     out_ += '"';
 }
 
 void ViewWriter::Id(ObjectId id) {
     Separate();
-    char digits[24];
-    out_ += '"';
-    auto end = std::to_chars(digits, digits + sizeof digits, id.index).ptr;
-    out_.append(digits, end);
-    out_ += '.';
-    end = std::to_chars(digits, digits + sizeof digits, id.generation).ptr;
-    out_.append(digits, end);
-    out_ += '"';
+    char digits[32];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    auto put = [&](std::uint64_t n) {
+        do {
+            *--at = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+    };
+    *--at = '"';
+    put(id.generation);
+    *--at = '.';
+    put(id.index);
+    *--at = '"';
+    out_.append(at, static_cast<size_t>(end - at));
 }
 
 void ViewWriter::Colour(std::uint32_t rgba) {

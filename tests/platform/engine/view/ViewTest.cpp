@@ -200,6 +200,23 @@ TEST_F(ViewTest, ADeltaCarriesTheChangedFieldsOfTheRecordsThatChanged) {
                  "texts", *label,
                  R"({"on":1,"color":"#000000ff","size":14,"rect":[0,1040,200,40],"text":"03:10"})");
          }},
+        {"a door is put away, and its box with it", [&] { door->gameObject().SetActive(false); },
+         [&] {
+             json out = record("things", *door, R"({"on":0,"p":null,"yaw":null,"st":null})");
+             out.update(record("colliders", doorBox,
+                               R"({"on":0,"lo":null,"hi":null,"trigger":null,"layer":null})"));
+             return out;
+         }},
+        {"it shuts while it is away", [&] { door->open = false; }, [] { return json::object(); }},
+        {"and comes back shut", [&] { door->gameObject().SetActive(true); },
+         [&] {
+             json out = record("things", *door,
+                               R"({"on":1,"p":[3.5,0,13],"yaw":90,"st":{"open":0,"creak":0}})");
+             out.merge_patch(record(
+                 "colliders", doorBox,
+                 R"({"on":1,"lo":[3.45,-1,12.5],"hi":[3.55,1,13.5],"trigger":0,"layer":0})"));
+             return out;
+         }},
         {"a life is lost", [&] { counter->lives = 2; },
          [] { return json::parse(R"({"hud":{"lives":2}})"); }},
     };
@@ -347,6 +364,26 @@ TEST(ViewWriterTest, WritesFixedPointNumbersAndEscapedStrings) {
     out.EndObject();
     EXPECT_EQ(out.Text(), R"({"say":"a \"door\"\\\n\u0001","list":[1,"#ff8000ff"]})");
     EXPECT_EQ(json::parse(out.Text())["say"], "a \"door\"\\\n\x01");
+    // Escapes at either end of a run and between runs, and ids as two numbers.
+    const struct {
+        const char* text;
+        const char* written;
+    } strings[] = {{"", R"("")"},
+                   {"\tdoor", R"("\tdoor")"},
+                   {"door\"", R"("door\"")"},
+                   {"a\\b\rc", R"("a\\b\rc")"},
+                   {"\x1f\x1f", R"("\u001f\u001f")"}};
+    for (const auto& s : strings) {
+        out.Clear();
+        out.String(s.text);
+        EXPECT_EQ(out.Text(), s.written);
+    }
+    out.Clear();
+    out.BeginArray();
+    out.Id(ObjectId{41, 7});
+    out.Int(INT64_MIN);
+    out.EndArray();
+    EXPECT_EQ(out.Text(), R"(["41.7",-9223372036854775808])");
 }
 
 }  // namespace
