@@ -387,14 +387,7 @@ Outcome RunExpectField(const json& step, ScenarioContext& context) {
 // ---- activate, enable, destroy, load
 
 std::string CheckActivate(const json& step) {
-    const json& a = step["activate"];
-    if (auto e = CheckMembers(a, "activate", {"object", "active"}, {"object", "active"});
-        !e.empty())
-        return e;
-    if (auto e = CheckName(a, "object", "an object path or name"); !e.empty())
-        return e;
-    return a["active"].is_boolean() ? std::string()
-                                    : Expected("active", "true or false", a["active"]);
+    return CheckObjectActive(step, "activate");
 }
 
 Outcome RunActivate(const json& step, ScenarioContext& context) {

@@ -22,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/MarkupText.h"
 #include "app/ScenarioContext.h"
 #include "app/ScenarioHost.h"
 #include "app/ScenarioStep.h"
@@ -485,37 +486,6 @@ void ScenarioRunner::RunInChildren(const std::vector<std::string>& files, int jo
     std::filesystem::remove_all(folder, ec);
 }
 
-namespace {
-
-std::string XmlEscaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                // Control characters other than tab and line ends are not allowed in XML 1.0.
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                    out += ' ';
-                else
-                    out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 bool ScenarioRunner::WriteJUnit(const std::filesystem::path& path, std::string& error) const {
     int failures = 0;
     double seconds = 0.0;
@@ -536,14 +506,14 @@ bool ScenarioRunner::WriteJUnit(const std::filesystem::path& path, std::string& 
         xml << fmt::format(
             "    <testcase classname=\"scenario\" name=\"{}\" file=\"{}\" "
             "assertions=\"{}\" time=\"{:.3f}\"",
-            XmlEscaped(name), XmlEscaped(r.file), r.passed, r.seconds);
+            MarkupEscaped(name), MarkupEscaped(r.file), r.passed, r.seconds);
         if (r.failures.empty()) {
             xml << "/>\n";
             continue;
         }
-        xml << fmt::format(">\n      <failure message=\"{}\">", XmlEscaped(r.failures.front()));
+        xml << fmt::format(">\n      <failure message=\"{}\">", MarkupEscaped(r.failures.front()));
         for (const auto& line : r.failures)
-            xml << XmlEscaped(line) << '\n';
+            xml << MarkupEscaped(line) << '\n';
         xml << "</failure>\n    </testcase>\n";
     }
     xml << "  </testsuite>\n</testsuites>\n";

@@ -532,14 +532,7 @@ Outcome RunExpectText(const json& step, ScenarioContext& context) {
 }
 
 std::string CheckExpectActive(const json& step) {
-    const json& a = step["expectActive"];
-    if (auto e = CheckMembers(a, "expectActive", {"object", "active"}, {"object", "active"});
-        !e.empty())
-        return e;
-    if (auto e = CheckName(a, "object", "an object path or name"); !e.empty())
-        return e;
-    return a["active"].is_boolean() ? std::string()
-                                    : Expected("active", "true or false", a["active"]);
+    return CheckObjectActive(step, "expectActive");
 }
 
 Outcome RunExpectActive(const json& step, ScenarioContext& context) {

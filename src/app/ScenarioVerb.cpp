@@ -78,6 +78,16 @@ std::string CheckName(const json& step, std::string_view member, std::string_vie
                                              : Expected(member, what, step[std::string(member)]);
 }
 
+std::string CheckObjectActive(const json& step, std::string_view verb) {
+    const json& a = step[std::string(verb)];
+    if (auto e = CheckMembers(a, verb, {"object", "active"}, {"object", "active"}); !e.empty())
+        return e;
+    if (auto e = CheckName(a, "object", "an object path or name"); !e.empty())
+        return e;
+    return a["active"].is_boolean() ? std::string()
+                                    : Expected("active", "true or false", a["active"]);
+}
+
 const std::string& Str(const json& j, std::string_view member) {
     return j[std::string(member)].get_ref<const std::string&>();
 }

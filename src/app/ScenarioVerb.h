@@ -51,6 +51,8 @@ std::string CheckMembers(const json& j, std::string_view of,
                          std::initializer_list<std::string_view> allowed,
                          std::initializer_list<std::string_view> required);
 std::string CheckName(const json& step, std::string_view member, std::string_view what);
+// The argument of `verb`: {"object": path or name, "active": true or false}.
+std::string CheckObjectActive(const json& step, std::string_view verb);
 const std::string& Str(const json& j, std::string_view member);
 engine::GameObject* Find(ScenarioContext& context, const json& j, std::string_view member);
 std::string NoObject(const json& j, std::string_view member);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BuildPaths.h"
+#include "app/MarkupText.h"
 #include "app/SimDatabase.h"
 #include "encounters/Spawner.h"
 #include "rewards/DataCanvas.h"
@@ -28,29 +29,6 @@ constexpr int kReportMostBins = 30;
 const char* const kReportPrizes[DataCanvas::kPrizeCount] = {
     "blank",          "20 bullets",       "50 bullets",  "10 coins",     "extra life",
     "magazine level", "fire power level", "speed level", "stamina level"};
-
-std::string Escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 std::string CsvField(std::string_view text) {
     if (text.find_first_of(",\"\n") == std::string_view::npos)
@@ -109,12 +87,12 @@ std::string ShareTable(const std::string& title, const std::vector<SimShare>& sh
     std::string out = fmt::format(
         "<h3>{}</h3>\n<table>\n<tr><th></th><th>seen</th><th>of</th>"
         "<th>share</th><th>{:.0f} % interval</th>{}</tr>\n",
-        Escaped(title), SimReport::kConfidence * 100,
+        MarkupEscaped(title), SimReport::kConfidence * 100,
         designedColumn ? "<th>designed</th><th></th>" : "");
     for (const SimShare& s : shares) {
         out += fmt::format("<tr{}><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{} – {}</td>",
-                           s.flagged ? " class=\"flag\"" : "", Escaped(s.name), s.count, s.total,
-                           s.total ? Percent(static_cast<double>(s.count) / s.total) : "—",
+                           s.flagged ? " class=\"flag\"" : "", MarkupEscaped(s.name), s.count,
+                           s.total, s.total ? Percent(static_cast<double>(s.count) / s.total) : "—",
                            Percent(s.low), Percent(s.high));
         if (designedColumn)
             out += fmt::format("<td>{}</td><td>{}</td>", Percent(s.designed),
@@ -279,7 +257,7 @@ std::string SimReport::Html(const SimFindings& f, const std::string& script) {
             body += fmt::format(
                 "<tr><td>{}</td><td>{}</td><td>{}</td><td><code>{}</code></td>"
                 "</tr>\n",
-                s.seed, Escaped(s.status), Escaped(s.reason), Escaped(s.replay));
+                s.seed, MarkupEscaped(s.status), MarkupEscaped(s.reason), MarkupEscaped(s.replay));
         body += "</table>\n";
     }
     std::string safeScript = script;
