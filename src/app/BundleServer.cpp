@@ -33,6 +33,9 @@ struct BundleServer::Traffic {
     std::condition_variable releases;
     std::map<std::string, int, std::less<>> requests;
     std::set<std::string, std::less<>> released;
+    // Replies waiting, by path. A release takes its path's off `held` at once, before their
+    // workers wake, so an owner that waits for the replies it does not hold waits for these.
+    std::map<std::string, int, std::less<>> waiting;
     int held = 0;
     bool stopping = false;
 
@@ -40,11 +43,20 @@ struct BundleServer::Traffic {
     bool WaitForRelease(const std::string& path) {
         std::unique_lock lock(mutex);
         if (!stopping && !released.count(path)) {
+            ++waiting[path];
             ++held;
             releases.wait(lock, [&] { return stopping || released.count(path) > 0; });
-            --held;
         }
         return !stopping;
+    }
+
+    void Release(std::string_view path) {
+        std::lock_guard lock(mutex);
+        released.emplace(path);
+        if (auto it = waiting.find(path); it != waiting.end()) {
+            held -= it->second;
+            waiting.erase(it);
+        }
     }
 };
 
@@ -302,10 +314,7 @@ std::map<std::string, int, std::less<>> BundleServer::Requests() const {
 }
 
 void BundleServer::Release(std::string_view path) {
-    {
-        std::lock_guard lock(traffic_->mutex);
-        traffic_->released.emplace(path);
-    }
+    traffic_->Release(path);
     traffic_->releases.notify_all();
 }
 

@@ -1,5 +1,7 @@
 #include "app/ScenarioHost.h"
 
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -22,8 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How long a frame waits at most for a loopback transfer to move.
-constexpr int kHostFrameWaitMs = 100;
+// How long one wait for a loopback transfer to move lasts, and how long a frame waits at most
+// for the transfers the host does not hold to end.
+constexpr int kHostFrameWaitMs = 20;
+constexpr auto kHostTransferLimit = std::chrono::seconds(10);
 constexpr int kLeastHostStatus = 400;
 constexpr int kMostHostStatus = 599;
 
@@ -272,10 +276,17 @@ bool ScenarioHost::Start(engine::Settings& settings) {
 
 void ScenarioHost::Attach(engine::Runtime& runtime) const {
     BundleServer* server = server_.get();
+    // A transfer the host does not hold ends before the frame goes on, as `play` finishes its
+    // loopback transfers between frames: what a file sees after N frames depends on the frames,
+    // not on how soon the machine scheduled the host's thread. A held reply stays in flight.
     runtime.AddSystem(engine::Runtime::Phase::Arrivals, [&runtime, server] {
         auto& net = runtime.Service<engine::WebRequestService>();
-        if (net.ActiveCount() > static_cast<size_t>(server->Held()))
+        const auto giveUp = std::chrono::steady_clock::now() + kHostTransferLimit;
+        while (net.ActiveCount() > static_cast<size_t>(server->Held()) &&
+               std::chrono::steady_clock::now() < giveUp) {
             net.WaitForActivity(kHostFrameWaitMs);
+            net.Poll();
+        }
     });
 }
 
