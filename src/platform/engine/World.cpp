@@ -198,11 +198,11 @@ void World::Enable(Component& c) {
     c.live_ = true;
     const TypeInfo& type = c.Type();
     if (type.HasFrameHook())
-        Track(Pass::Frame, c);
+        Track(Pass::Frame, c, type.FrameRunner(c));
     if (type.HasFixedStepHook())
-        Track(Pass::FixedStep, c);
+        Track(Pass::FixedStep, c, type.FixedStepRunner(c));
     if (type.HasInterfaceHook())
-        Track(Pass::Interface, c);
+        Track(Pass::Interface, c, type.InterfaceRunner(c));
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
         startQueue_.push_back(c.weak_from_this());
@@ -236,7 +236,7 @@ void World::ComponentEnabledChanged(Component& c) {
     }
 }
 
-std::vector<Component*>& World::List(Pass pass) {
+std::vector<HookEntry>& World::List(Pass pass) {
     switch (pass) {
         case Pass::Frame:
             return frameList_;
@@ -260,44 +260,42 @@ int& World::Slot(Pass pass, Component& c) {
     return c.frameSlot_;
 }
 
-void World::Track(Pass pass, Component& c) {
+void World::Track(Pass pass, Component& c, HookRunner run) {
     int& slot = Slot(pass, c);
     if (slot >= 0)
         return;
     auto& list = List(pass);
     slot = static_cast<int>(list.size());
-    list.push_back(&c);
+    list.push_back({&c, run});
 }
 
 void World::Untrack(Pass pass, Component& c) {
     int& slot = Slot(pass, c);
     if (slot < 0)
         return;
-    List(pass)[static_cast<size_t>(slot)] = nullptr;
+    List(pass)[static_cast<size_t>(slot)].component = nullptr;
     slot = -1;
     ++holes_[static_cast<int>(pass)];
 }
 
-template <typename Hook>
-void World::RunPass(Pass pass, Hook hook) {
+// Entries stay in the order they joined, so hooks run in that order across types; each run of
+// neighbours of one type goes through its type's runner in one call.
+void World::RunPass(Pass pass) {
     auto& list = List(pass);
     const size_t count = list.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = list[i];
-        if (c && c->started_)
-            hook(*c);
-    }
+    for (size_t i = 0; i < count;)
+        i = list[i].run(list, i, count);
     size_t& holes = holes_[static_cast<int>(pass)];
     if (holes == 0)
         return;
     holes = 0;
     size_t out = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
-        if (!c)
+        const HookEntry entry = list[i];
+        if (!entry.component)
             continue;
-        Slot(pass, *c) = static_cast<int>(out);
-        list[out++] = c;
+        Slot(pass, *entry.component) = static_cast<int>(out);
+        list[out++] = entry;
     }
     list.resize(out);
 }
@@ -320,17 +318,15 @@ void World::RunFirstEnabled() {
 }
 
 void World::RunFrame() {
-    RunPass(Pass::Frame, [](Component& c) { Guard(c, "frame", [&c] { c.OnFrame(); }); });
+    RunPass(Pass::Frame);
 }
 
 void World::RunFixedStep() {
-    RunPass(Pass::FixedStep,
-            [](Component& c) { Guard(c, "fixed-step", [&c] { c.OnFixedStep(); }); });
+    RunPass(Pass::FixedStep);
 }
 
 void World::RunInterface() {
-    RunPass(Pass::Interface,
-            [](Component& c) { Guard(c, "interface", [&c] { c.OnInterface(); }); });
+    RunPass(Pass::Interface);
 }
 
 namespace {
