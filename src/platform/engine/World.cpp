@@ -278,13 +278,23 @@ void World::Untrack(Pass pass, Component& c) {
     ++holes_[static_cast<int>(pass)];
 }
 
-// Entries stay in the order they joined, so hooks run in that order across types; each run of
-// neighbours of one type goes through its type's runner in one call.
-void World::RunPass(Pass pass) {
+// Entries stay in the order they joined, so hooks run in that order across types. A run of
+// neighbours of one type goes through its type's runner in one call; a component alone
+// between others is called through the vtable, which costs less than entering a runner.
+template <typename Hook>
+void World::RunPass(Pass pass, Hook hook) {
     auto& list = List(pass);
     const size_t count = list.size();
-    for (size_t i = 0; i < count;)
-        i = list[i].run(list, i, count);
+    for (size_t i = 0; i < count;) {
+        const HookEntry entry = list[i];
+        if (i + 1 < count && list[i + 1].run == entry.run) {
+            i = entry.run(list, i, count);
+            continue;
+        }
+        ++i;
+        if (entry.component && entry.component->started_)
+            hook(*entry.component);
+    }
     size_t& holes = holes_[static_cast<int>(pass)];
     if (holes == 0)
         return;
@@ -318,15 +328,17 @@ void World::RunFirstEnabled() {
 }
 
 void World::RunFrame() {
-    RunPass(Pass::Frame);
+    RunPass(Pass::Frame, [](Component& c) { Guard(c, "frame", [&c] { c.OnFrame(); }); });
 }
 
 void World::RunFixedStep() {
-    RunPass(Pass::FixedStep);
+    RunPass(Pass::FixedStep,
+            [](Component& c) { Guard(c, "fixed-step", [&c] { c.OnFixedStep(); }); });
 }
 
 void World::RunInterface() {
-    RunPass(Pass::Interface);
+    RunPass(Pass::Interface,
+            [](Component& c) { Guard(c, "interface", [&c] { c.OnInterface(); }); });
 }
 
 namespace {

@@ -169,7 +169,8 @@ class World {
     void Untrack(Pass pass, Component& c);
     std::vector<HookEntry>& List(Pass pass);
     int& Slot(Pass pass, Component& c);
-    void RunPass(Pass pass);
+    template <typename Hook>
+    void RunPass(Pass pass, Hook hook);
 
     void GiveId(Component& c);
     void TakeId(Component& c);
