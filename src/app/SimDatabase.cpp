@@ -325,8 +325,11 @@ std::string SimDatabase::Dump() const {
           "SELECT * FROM draws ORDER BY seed, idx"}) {
         SimStatement select(db_, sql);
         while (select.Row()) {
-            for (int column = 0; column < select.Columns(); ++column)
-                out += (column ? "|" : "") + select.Text(column);
+            for (int column = 0; column < select.Columns(); ++column) {
+                if (column)
+                    out += '|';
+                out += select.Text(column);
+            }
             out += "\n";
         }
         out += "--\n";

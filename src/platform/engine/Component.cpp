@@ -1,5 +1,7 @@
 #include "platform/engine/Component.h"
 
+#include <exception>
+
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
@@ -9,10 +11,6 @@ namespace mirewind::engine {
 
 MW_REGISTER(Component) {}
 
-Transform& Component::transform() const {
-    return owner_->transform();
-}
-
 bool Component::HasRuntime() const {
     return owner_ && owner_->GetWorld();
 }
@@ -21,6 +19,10 @@ Runtime& Component::runtime() const {
     if (HasRuntime())
         return owner_->GetWorld()->runtime();
     return Runtime::Current();
+}
+
+void Component::HookFailed(const char* hook) {
+    World::Fault(*this, hook, std::current_exception());
 }
 
 void Component::SetEnabled(bool enabled) {

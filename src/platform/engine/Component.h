@@ -3,7 +3,10 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <vector>
 
+#include "platform/engine/HookEntry.h"
 #include "platform/engine/ObjectId.h"
 #include "platform/engine/Reflected.h"
 #include "platform/engine/RoutineScheduler.h"
@@ -31,7 +34,7 @@ class Component : public Reflected, public std::enable_shared_from_this<Componen
     // enters the world, kept after it is destroyed.
     ObjectId Id() const { return id_; }
     GameObject& gameObject() const { return *owner_; }
-    Transform& transform() const;
+    Transform& transform() const { return *transform_; }
     Runtime& runtime() const;
     bool HasRuntime() const;
 
@@ -91,7 +94,12 @@ class Component : public Reflected, public std::enable_shared_from_this<Componen
     friend class World;
     friend class GameObject;
 
+    // An error thrown from `hook` (being handled): logged, and the component is disabled.
+    void HookFailed(const char* hook);
+
     GameObject* owner_ = nullptr;
+    // The owner's, kept here so that a hook reaches its pose without a call.
+    Transform* transform_ = nullptr;
     ObjectId id_;
     bool enabled_ = true;
     bool created_ = false;
@@ -106,6 +114,11 @@ class Component : public Reflected, public std::enable_shared_from_this<Componen
 
 // Which per-frame hooks a component type overrides, itself or in a base below Component. Read
 // from the types, not from calls, so that an override calling the base version stays called.
+//
+// The runners walk a pass's entries of one type and call its hooks by a qualified call, which
+// the compiler makes directly (and inlines where the hook is in sight). They serve components
+// whose class is exactly T; HookOverrides<Component>'s runners call through the vtable, for
+// classes the registry does not know apart from a base.
 template <typename T>
 struct HookOverrides {
     static constexpr bool frame = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
@@ -113,6 +126,58 @@ struct HookOverrides {
         !std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>;
     static constexpr bool interface =
         !std::is_same_v<decltype(&T::OnInterface), void (Component::*)()>;
+
+    static size_t Frame(const std::vector<HookEntry>& entries, size_t begin, size_t end) {
+        return Walk(entries, begin, end, &Frame, "frame", [](T& c) {
+            if constexpr (Direct())
+                c.T::OnFrame();
+            else
+                static_cast<Component&>(c).OnFrame();
+        });
+    }
+    static size_t FixedStep(const std::vector<HookEntry>& entries, size_t begin, size_t end) {
+        return Walk(entries, begin, end, &FixedStep, "fixed-step", [](T& c) {
+            if constexpr (Direct())
+                c.T::OnFixedStep();
+            else
+                static_cast<Component&>(c).OnFixedStep();
+        });
+    }
+    static size_t Interface(const std::vector<HookEntry>& entries, size_t begin, size_t end) {
+        return Walk(entries, begin, end, &Interface, "interface", [](T& c) {
+            if constexpr (Direct())
+                c.T::OnInterface();
+            else
+                static_cast<Component&>(c).OnInterface();
+        });
+    }
+
+  private:
+    // Component itself and abstract types call through the vtable: no instance is exactly one.
+    static constexpr bool Direct() {
+        return !std::is_same_v<T, Component> && !std::is_abstract_v<T>;
+    }
+
+    // Components not yet past their first-enabled hook wait for it; an error ends one
+    // component's hook, not the walk.
+    template <typename Call>
+    static size_t Walk(const std::vector<HookEntry>& entries, size_t begin, size_t end,
+                       HookRunner self, const char* hook, Call call) {
+        for (size_t i = begin; i < end; ++i) {
+            const HookEntry& entry = entries[i];
+            if (entry.run != self)
+                return i;
+            Component* c = entry.component;
+            if (!c || !c->started_)
+                continue;
+            try {
+                call(*static_cast<T*>(c));
+            } catch (...) {
+                c->HookFailed(hook);
+            }
+        }
+        return end;
+    }
 };
 
 }  // namespace mirewind::engine

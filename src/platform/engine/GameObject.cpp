@@ -284,6 +284,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
 
 void GameObject::Attach(std::shared_ptr<Component> component) {
     component->owner_ = this;
+    component->transform_ = &transform_;
     components_.push_back(std::move(component));
 }
 

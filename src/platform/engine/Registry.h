@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include <fmt/core.h>
@@ -297,6 +298,13 @@ TypeInfo& Registry::DeclareType(const char* name) {
         info.frameHook_ = HookOverrides<T>::frame;
         info.fixedStepHook_ = HookOverrides<T>::fixedStep;
         info.interfaceHook_ = HookOverrides<T>::interface;
+        info.cppType_ = &typeid(T);
+        if constexpr (HookOverrides<T>::frame)
+            info.frameRunner_ = &HookOverrides<T>::Frame;
+        if constexpr (HookOverrides<T>::fixedStep)
+            info.fixedStepRunner_ = &HookOverrides<T>::FixedStep;
+        if constexpr (HookOverrides<T>::interface)
+            info.interfaceRunner_ = &HookOverrides<T>::Interface;
     }
     return info;
 }

@@ -1,5 +1,7 @@
 #include "platform/engine/TypeInfo.h"
 
+#include "platform/engine/Component.h"
+
 namespace mirewind::engine {
 
 bool TypeInfo::IsA(const TypeInfo& other) const {
@@ -19,6 +21,24 @@ const FieldInfo* TypeInfo::FindField(std::string_view name) const {
 const OperationInfo* TypeInfo::FindOperation(std::string_view name) const {
     auto it = operations_.find(name);
     return it == operations_.end() ? nullptr : &it->second;
+}
+
+HookRunner TypeInfo::FrameRunner(const Reflected& component) const {
+    if (frameRunner_ && cppType_ && typeid(component) == *cppType_)
+        return frameRunner_;
+    return &HookOverrides<Component>::Frame;
+}
+
+HookRunner TypeInfo::FixedStepRunner(const Reflected& component) const {
+    if (fixedStepRunner_ && cppType_ && typeid(component) == *cppType_)
+        return fixedStepRunner_;
+    return &HookOverrides<Component>::FixedStep;
+}
+
+HookRunner TypeInfo::InterfaceRunner(const Reflected& component) const {
+    if (interfaceRunner_ && cppType_ && typeid(component) == *cppType_)
+        return interfaceRunner_;
+    return &HookOverrides<Component>::Interface;
 }
 
 const ShowInfo* TypeInfo::Show() const {

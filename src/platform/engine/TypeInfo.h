@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
+#include "platform/engine/HookEntry.h"
 #include "platform/engine/Reflected.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Value.h"
@@ -116,6 +118,12 @@ class TypeInfo {
     bool HasFrameHook() const { return frameHook_; }
     bool HasFixedStepHook() const { return fixedStepHook_; }
     bool HasInterfaceHook() const { return interfaceHook_; }
+    // The runners of those passes for a component whose class is exactly this type; another
+    // class (one the registry knows only by a base) gets the runners that call through the
+    // vtable.
+    HookRunner FrameRunner(const Reflected& component) const;
+    HookRunner FixedStepRunner(const Reflected& component) const;
+    HookRunner InterfaceRunner(const Reflected& component) const;
 
     // Action steps: the editor's category, title and description.
     const std::string& Category() const { return category_; }
@@ -142,6 +150,10 @@ class TypeInfo {
     bool frameHook_ = false;
     bool fixedStepHook_ = false;
     bool interfaceHook_ = false;
+    const std::type_info* cppType_ = nullptr;
+    HookRunner frameRunner_ = nullptr;
+    HookRunner fixedStepRunner_ = nullptr;
+    HookRunner interfaceRunner_ = nullptr;
 };
 
 }  // namespace mirewind::engine

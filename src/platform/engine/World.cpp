@@ -198,11 +198,11 @@ void World::Enable(Component& c) {
     c.live_ = true;
     const TypeInfo& type = c.Type();
     if (type.HasFrameHook())
-        Track(Pass::Frame, c);
+        Track(Pass::Frame, c, type.FrameRunner(c));
     if (type.HasFixedStepHook())
-        Track(Pass::FixedStep, c);
+        Track(Pass::FixedStep, c, type.FixedStepRunner(c));
     if (type.HasInterfaceHook())
-        Track(Pass::Interface, c);
+        Track(Pass::Interface, c, type.InterfaceRunner(c));
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
         startQueue_.push_back(c.weak_from_this());
@@ -236,7 +236,7 @@ void World::ComponentEnabledChanged(Component& c) {
     }
 }
 
-std::vector<Component*>& World::List(Pass pass) {
+std::vector<HookEntry>& World::List(Pass pass) {
     switch (pass) {
         case Pass::Frame:
             return frameList_;
@@ -260,32 +260,40 @@ int& World::Slot(Pass pass, Component& c) {
     return c.frameSlot_;
 }
 
-void World::Track(Pass pass, Component& c) {
+void World::Track(Pass pass, Component& c, HookRunner run) {
     int& slot = Slot(pass, c);
     if (slot >= 0)
         return;
     auto& list = List(pass);
     slot = static_cast<int>(list.size());
-    list.push_back(&c);
+    list.push_back({&c, run});
 }
 
 void World::Untrack(Pass pass, Component& c) {
     int& slot = Slot(pass, c);
     if (slot < 0)
         return;
-    List(pass)[static_cast<size_t>(slot)] = nullptr;
+    List(pass)[static_cast<size_t>(slot)].component = nullptr;
     slot = -1;
     ++holes_[static_cast<int>(pass)];
 }
 
+// Entries stay in the order they joined, so hooks run in that order across types. A run of
+// neighbours of one type goes through its type's runner in one call; a component alone
+// between others is called through the vtable, which costs less than entering a runner.
 template <typename Hook>
 void World::RunPass(Pass pass, Hook hook) {
     auto& list = List(pass);
     const size_t count = list.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = list[i];
-        if (c && c->started_)
-            hook(*c);
+    for (size_t i = 0; i < count;) {
+        const HookEntry entry = list[i];
+        if (i + 1 < count && list[i + 1].run == entry.run) {
+            i = entry.run(list, i, count);
+            continue;
+        }
+        ++i;
+        if (entry.component && entry.component->started_)
+            hook(*entry.component);
     }
     size_t& holes = holes_[static_cast<int>(pass)];
     if (holes == 0)
@@ -293,11 +301,11 @@ void World::RunPass(Pass pass, Hook hook) {
     holes = 0;
     size_t out = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
-        if (!c)
+        const HookEntry entry = list[i];
+        if (!entry.component)
             continue;
-        Slot(pass, *c) = static_cast<int>(out);
-        list[out++] = c;
+        Slot(pass, *entry.component) = static_cast<int>(out);
+        list[out++] = entry;
     }
     list.resize(out);
 }

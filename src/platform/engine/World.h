@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/HookEntry.h"
 #include "platform/engine/IdTable.h"
 #include "platform/engine/Scene.h"
 
@@ -164,9 +165,9 @@ class World {
     void DestroyNow(GameObject& object, bool runHooks = true);
     void DestroyComponentNow(Component& c);
     void ForEachObject(const std::function<bool(GameObject&)>& visit, bool includeInactive) const;
-    void Track(Pass pass, Component& c);
+    void Track(Pass pass, Component& c, HookRunner run);
     void Untrack(Pass pass, Component& c);
-    std::vector<Component*>& List(Pass pass);
+    std::vector<HookEntry>& List(Pass pass);
     int& Slot(Pass pass, Component& c);
     template <typename Hook>
     void RunPass(Pass pass, Hook hook);
@@ -192,9 +193,10 @@ class World {
 
     std::vector<std::weak_ptr<Component>> startQueue_;
     std::vector<std::weak_ptr<Component>> startScratch_;
-    std::vector<Component*> frameList_;
-    std::vector<Component*> fixedList_;
-    std::vector<Component*> interfaceList_;
+    // The per-frame passes, each in the order its components joined it (see RunPass).
+    std::vector<HookEntry> frameList_;
+    std::vector<HookEntry> fixedList_;
+    std::vector<HookEntry> interfaceList_;
     size_t holes_[3] = {0, 0, 0};
 
     struct Delayed {

@@ -85,6 +85,15 @@ class TestCallsBaseFrame : public Component {
 
 MW_REGISTER(TestCallsBaseFrame) {}
 
+// A second journaling type, to interleave with the probe.
+class TestOtherProbe : public TestLifecycleProbe {
+    MW_REFLECTED(TestOtherProbe, TestLifecycleProbe)
+  protected:
+    void OnFrame() override { Note("other-frame"); }
+};
+
+MW_REGISTER(TestOtherProbe) {}
+
 class LifecycleTest : public test::EngineTest {};
 
 TEST_F(LifecycleTest, AnErrorInAHookIsLoggedAndDisablesOnlyThatComponent) {
@@ -226,6 +235,64 @@ TEST_F(LifecycleTest, ComponentAddedDuringAFrameStartsBeforeItsOwnFirstFrame) {
     Journal().clear();
     rt.Step();
     EXPECT_EQ(JournalOf({"first", "frame"}), (Strings{"B:first", "A:frame", "B:frame"}));
+}
+
+TEST_F(LifecycleTest, HooksRunInTheOrderComponentsJoinedAcrossTypes) {
+    // Runs of one type are walked together; the order between them must stay the joining
+    // order, not be gathered type by type.
+    for (const char* name : {"A", "B", "C", "D", "E"}) {
+        GameObject& o = world.CreateObject(name);
+        if (std::string(name) == "B" || std::string(name) == "D")
+            o.AddComponent<TestOtherProbe>();
+        else
+            o.AddComponent<TestLifecycleProbe>();
+    }
+    world.Find("C")->GetComponent<TestLifecycleProbe>()->SetEnabled(false);
+    world.Find("C")->GetComponent<TestLifecycleProbe>()->SetEnabled(true);
+    rt.Step();
+    EXPECT_EQ(JournalOf({"frame", "other-frame"}),
+              (Strings{"A:frame", "B:other-frame", "D:other-frame", "E:frame", "C:frame"}));
+    EXPECT_EQ(JournalOf({"fixed"}),
+              (Strings{"A:fixed", "B:fixed", "D:fixed", "E:fixed", "C:fixed"}));
+    EXPECT_EQ(JournalOf({"interface"}),
+              (Strings{"A:interface", "B:interface", "D:interface", "E:interface", "C:interface"}));
+}
+
+TEST_F(LifecycleTest, ChangesMadeByAFrameHookReachTheRestOfThePass) {
+    GameObject& a = world.CreateObject("A");
+    auto& first = a.AddComponent<TestLifecycleProbe>();
+    auto& off = world.CreateObject("Off").AddComponent<TestLifecycleProbe>();
+    auto& back = world.CreateObject("Back").AddComponent<TestLifecycleProbe>();
+    world.CreateObject("Last").AddComponent<TestLifecycleProbe>();
+    rt.Step();
+    Journal().clear();
+
+    // Disabled ahead of its turn: no frame. Disabled and enabled again: it joins the pass
+    // anew, after the others, from the next frame. Many components added: the pass's list
+    // grows under the walk and the rest of it still runs once.
+    bool changed = false;
+    first.onFrame = [&](TestLifecycleProbe&) {
+        if (changed)
+            return;
+        changed = true;
+        off.SetEnabled(false);
+        back.SetEnabled(false);
+        back.SetEnabled(true);
+        for (int i = 0; i < 100; ++i)
+            world.CreateObject("New" + std::to_string(i)).AddComponent<TestLifecycleProbe>();
+    };
+    rt.Step();
+    EXPECT_EQ(JournalOf({"frame"}), (Strings{"A:frame", "Last:frame"}));
+
+    Journal().clear();
+    rt.Step();
+    Strings frames = JournalOf({"frame"});
+    ASSERT_EQ(frames.size(), 103u);
+    EXPECT_EQ(frames[0], "A:frame");
+    EXPECT_EQ(frames[1], "Last:frame");
+    EXPECT_EQ(frames[2], "Back:frame");
+    EXPECT_EQ(frames[3], "New0:frame");
+    EXPECT_EQ(frames.back(), "New99:frame");
 }
 
 TEST_F(LifecycleTest, DestroyedHookRunsOnlyForWhatWasCreated) {
