@@ -239,7 +239,12 @@ void BundleDependencies(benchmark::State& state) {
     fs::remove_all(root, ec);
 }
 
-BENCHMARK(BundleDependencies)->Arg(200)->Arg(400)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BundleDependencies)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(CachedBundleOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(CachedBundleOpenAndRead)->Unit(benchmark::kMillisecond);

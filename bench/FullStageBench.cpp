@@ -15,8 +15,8 @@
 #include "encounters/SpawnManager.h"
 #include "platform/engine/FrameProfile.h"
 #include "platform/engine/Runtime.h"
-#include "platform/engine/view/View.h"
 #include "platform/engine/bundle/AssetBundle.h"
+#include "platform/engine/view/View.h"
 #include "platform/framework/StateHandler.h"
 #include "platform/runner/ConsumableDatabase.h"
 

@@ -4,9 +4,9 @@
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
-#include "platform/framework/PlayerSlot.h"
 #include "platform/framework/GameCameraThirdPerson.h"
 #include "platform/framework/MainCamera.h"
+#include "platform/framework/PlayerSlot.h"
 
 namespace mirewind::framework {
 
