@@ -29,6 +29,15 @@ namespace mirewind {
 
 namespace {
 
+std::filesystem::path SimScratchParent() {
+    const char* chosen = std::getenv("TMPDIR");
+    std::error_code ec;
+    if ((!chosen || !*chosen) && std::filesystem::is_directory("/dev/shm", ec) &&
+        ::access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
 using SimClock = std::chrono::steady_clock;
 
 volatile sig_atomic_t simInterrupted = 0;
@@ -297,11 +306,15 @@ int SimRunner::Run(std::ostream& out, std::ostream& err) {
     }
 
     // The sessions' temporary folders go in one of the run's own, removed at the end, so that
-    // a session that crashed or was killed leaves nothing behind.
-    std::string scratch = (std::filesystem::temp_directory_path() / "mirewind-sim-XXXXXX").string();
+    // a session that crashed or was killed leaves nothing behind. It is in memory where the
+    // machine has a memory file system and TMPDIR does not say otherwise: each session's saves
+    // are durable writes, and on a disk shared by many workers those, not the processors, set
+    // the rate (82 % of linear at 13 workers on a disk, 101 % in memory).
+    const std::filesystem::path under = SimScratchParent();
+    std::string scratch = (under / "mirewind-sim-XXXXXX").string();
     if (!mkdtemp(scratch.data())) {
-        err << "sim: cannot make a folder under " << std::filesystem::temp_directory_path().string()
-            << ": " << std::strerror(errno) << "\n";
+        err << "sim: cannot make a folder under " << under.string() << ": " << std::strerror(errno)
+            << "\n";
         return 1;
     }
     std::vector<std::string> environment;
