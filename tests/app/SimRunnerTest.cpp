@@ -225,7 +225,9 @@ TEST_F(SimRunnerTest, FailedSessionsAreRecordedAndTheRunGoesOn) {
     SimOptions options = Options(File("failures.sqlite"), 3);
     options.sessions = 6;
     options.program = worker.string();
-    options.wallSeconds = 2;
+    // The stand-in that hangs is ended by the wall-time cap; the two real sessions must end
+    // well within it even on a slow, sanitized build on a busy machine.
+    options.wallSeconds = 20;
     options.strict = true;
     std::string said;
     EXPECT_EQ(Run(options, &said), 1) << said;
@@ -233,9 +235,13 @@ TEST_F(SimRunnerTest, FailedSessionsAreRecordedAndTheRunGoesOn) {
         << said;
     EXPECT_NE(said.find("seed 2 crashed"), std::string::npos) << said;
     // What a crashed session left in its temporary folder went with the run's.
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-        EXPECT_FALSE(std::filesystem::exists(entry.path() / "left-by-2")) << entry.path();
+    // (The run's folder is in memory where the machine has it, else in the temporary folder.)
+    for (const std::filesystem::path& under :
+         {std::filesystem::temp_directory_path(), std::filesystem::path("/dev/shm")}) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(under, ec))
+            EXPECT_FALSE(std::filesystem::exists(entry.path() / "left-by-2")) << entry.path();
+    }
 
     const auto sessions = SimDatabase::Open(options.out, nullptr)->Load();
     ASSERT_EQ(sessions.size(), 6u);
@@ -246,7 +252,7 @@ TEST_F(SimRunnerTest, FailedSessionsAreRecordedAndTheRunGoesOn) {
     };
     for (const Expected& e :
          {Expected{1, "finished", ""}, Expected{2, "crashed", "SIGSEGV"},
-          Expected{3, "hung", "no end after 2 s"}, Expected{4, "error", "cannot be read"},
+          Expected{3, "hung", "no end after 20 s"}, Expected{4, "error", "cannot be read"},
           Expected{5, "error", "status 3: the disk is full"}, Expected{6, "finished", ""}}) {
         const SimSession& s = sessions[static_cast<size_t>(e.seed - 1)];
         EXPECT_EQ(s.seed, e.seed);
