@@ -5,9 +5,9 @@
 namespace mirewind::bench {
 
 MW_REGISTER(BenchCounter) {
-    type.Field("frames", &BenchCounter::frames)
-        .Field("value", &BenchCounter::value)
-        .Field("rate", &BenchCounter::rate)
+    type.PackedField("frames", &CounterState::frames)
+        .PackedField("value", &CounterState::value)
+        .PackedField("rate", &CounterState::rate)
         .Field("label", &BenchCounter::label)
         .Field("offset", &BenchCounter::offset)
         .Field("tint", &BenchCounter::tint)

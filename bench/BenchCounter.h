@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/engine/Color.h"
-#include "platform/engine/Component.h"
+#include "platform/engine/PackedComponent.h"
 #include "platform/engine/Ref.h"
 
 namespace mirewind::bench {
@@ -23,10 +23,10 @@ inline void Advance(CounterState& s) {
     s.value = s.value * s.rate + 0.5f;
 }
 
-// The component of the benchmark scenes. Its state is a base so that the frame benchmark's
-// plain loop works on exactly the layout and code the component runs; the other fields give
-// generated scene files something of each common kind to read.
-class BenchCounter : public engine::Component, public CounterState {
+// The component of the benchmark scenes. Its per-frame state is packed, so that the frame
+// benchmark's plain loop works on exactly the layout and code the component's hook runs; the
+// other fields give generated scene files something of each common kind to read.
+class BenchCounter : public engine::PackedComponent<BenchCounter, CounterState> {
     MW_REFLECTED(BenchCounter, engine::Component)
   public:
     std::string label;
@@ -36,7 +36,7 @@ class BenchCounter : public engine::Component, public CounterState {
     engine::Ref<engine::Component> peer;
 
   protected:
-    void OnFrame() override { Advance(*this); }
+    static void OnPackedFrame(CounterState& s) { Advance(s); }
 };
 
 }  // namespace mirewind::bench

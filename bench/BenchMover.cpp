@@ -6,12 +6,12 @@
 namespace mirewind::bench {
 
 MW_REGISTER(BenchMover) {
-    type.Field("frames", &BenchMover::frames);
+    type.PackedField("frames", &CounterState::frames);
 }
 
-void BenchMover::OnFrame() {
-    Advance(*this);
-    transform().SetLocalPosition(glm::vec3(value, 0.0f, 0.0f));
+void BenchMover::OnPackedFrame(CounterState& s, engine::Transform& transform) {
+    Advance(s);
+    transform.SetLocalPosition(glm::vec3(s.value, 0.0f, 0.0f));
 }
 
 }  // namespace mirewind::bench

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "BenchCounter.h"
-#include "platform/engine/Component.h"
+#include "platform/engine/PackedComponent.h"
 
 namespace mirewind::bench {
 
@@ -23,10 +23,10 @@ inline void Advance(PlainMover& m, std::uint64_t& clock) {
     m.stamp = ++clock;
 }
 
-class BenchMover : public engine::Component, public CounterState {
+class BenchMover : public engine::PackedComponent<BenchMover, CounterState> {
     MW_REFLECTED(BenchMover, engine::Component)
   protected:
-    void OnFrame() override;
+    static void OnPackedFrame(CounterState& s, engine::Transform& transform);
 };
 
 }  // namespace mirewind::bench

@@ -76,8 +76,9 @@ void FrameStep(benchmark::State& state) {
     }
 
     const auto frames = static_cast<int>(state.iterations());
-    if (counters.front()->frames != frames + kSettleFrames ||
-        counters.back()->frames != frames + kSettleFrames || Work::Frames(plain.back()) != frames) {
+    if (counters.front()->state().frames != frames + kSettleFrames ||
+        counters.back()->state().frames != frames + kSettleFrames ||
+        Work::Frames(plain.back()) != frames) {
         state.SkipWithError("a component missed frames");
         return;
     }

@@ -25,6 +25,10 @@ void Component::HookFailed(const char* hook) {
     World::Fault(*this, hook, std::current_exception());
 }
 
+void Component::PackedHookFailed(Component* c, const TypeInfo& type, const char* hook) {
+    World::Fault(c, type, hook, std::current_exception());
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled == enabled_)
         return;

@@ -94,8 +94,14 @@ class Component : public Reflected, public std::enable_shared_from_this<Componen
     friend class World;
     friend class GameObject;
 
+    template <typename Derived, typename State>
+    friend class PackedComponent;
+
     // An error thrown from `hook` (being handled): logged, and the component is disabled.
     void HookFailed(const char* hook);
+    // The same from a packed type's hook; `c` is nullptr when the hook took its component out
+    // of the pass before it threw, and the error is logged without it.
+    static void PackedHookFailed(Component* c, const TypeInfo& type, const char* hook);
 
     GameObject* owner_ = nullptr;
     // The owner's, kept here so that a hook reaches its pose without a call.
@@ -107,13 +113,29 @@ class Component : public Reflected, public std::enable_shared_from_this<Componen
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
+    // A packed type's state in its pool, and the cell beside it for the owner's transform.
+    void* packedState_ = nullptr;
+    Transform** packedTransform_ = nullptr;
     int frameSlot_ = -1;
     int fixedSlot_ = -1;
     int interfaceSlot_ = -1;
 };
 
+template <typename State>
+class PackedPool;
+
+namespace detail {
+// A type that keeps its per-frame state packed (PackedComponent).
+template <typename T>
+concept PackedHooks = requires {
+    typename T::PackedState;
+};
+}  // namespace detail
+
 // Which per-frame hooks a component type overrides, itself or in a base below Component. Read
 // from the types, not from calls, so that an override calling the base version stays called.
+// A packed type's hooks are its static OnPackedFrame, OnPackedFixedStep and OnPackedInterface
+// (see PackedComponent).
 //
 // The runners walk a pass's entries of one type and call its hooks by a qualified call, which
 // the compiler makes directly (and inlines where the hook is in sight). They serve components
@@ -121,35 +143,119 @@ class Component : public Reflected, public std::enable_shared_from_this<Componen
 // classes the registry does not know apart from a base.
 template <typename T>
 struct HookOverrides {
-    static constexpr bool frame = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
-    static constexpr bool fixedStep =
-        !std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>;
-    static constexpr bool interface =
-        !std::is_same_v<decltype(&T::OnInterface), void (Component::*)()>;
+    // A packed type's hooks over its state, given the object's transform where they take it;
+    // used by the runners and by PackedComponent's virtual hooks.
+    template <typename U = T>
+    struct Packed {
+        using State = typename U::PackedState;
+        using Pool = PackedPool<State>;
 
-    static size_t Frame(const std::vector<HookEntry>& entries, size_t begin, size_t end) {
-        return Walk(entries, begin, end, &Frame, "frame", [](T& c) {
-            if constexpr (Direct())
-                c.T::OnFrame();
-            else
-                static_cast<Component&>(c).OnFrame();
-        });
+        static constexpr bool frame = requires(State & s, Transform& t) { U::OnPackedFrame(s, t); }
+        || requires(State& s) { U::OnPackedFrame(s); };
+        static constexpr bool fixedStep = requires(State & s, Transform& t) {
+            U::OnPackedFixedStep(s, t);
+        }
+        || requires(State& s) { U::OnPackedFixedStep(s); };
+        static constexpr bool interface = requires(State & s, Transform& t) {
+            U::OnPackedInterface(s, t);
+        }
+        || requires(State& s) { U::OnPackedInterface(s); };
+
+        static void Frame(State& s) {
+            if constexpr (requires(Transform & t) { U::OnPackedFrame(s, t); })
+                U::OnPackedFrame(s, *Pool::TransformOf(&s));
+            else if constexpr (frame)
+                U::OnPackedFrame(s);
+        }
+        static void FixedStep(State& s) {
+            if constexpr (requires(Transform & t) { U::OnPackedFixedStep(s, t); })
+                U::OnPackedFixedStep(s, *Pool::TransformOf(&s));
+            else if constexpr (fixedStep)
+                U::OnPackedFixedStep(s);
+        }
+        static void Interface(State& s) {
+            if constexpr (requires(Transform & t) { U::OnPackedInterface(s, t); })
+                U::OnPackedInterface(s, *Pool::TransformOf(&s));
+            else if constexpr (interface)
+                U::OnPackedInterface(s);
+        }
+
+        // The entries point at the states; one that reads empty has left the pass or has not
+        // had its first-enabled hook yet. An error ends one component's hook, not the walk.
+        template <typename Call>
+        static size_t Walk(const HookList& list, size_t begin, size_t end, HookRunner self,
+                           const char* hook, Call call) {
+            for (size_t i = begin; i < end; ++i) {
+                const HookEntry& entry = list.entries[i];
+                if (entry.run != self)
+                    return i;
+                if (!entry.target)
+                    continue;
+                try {
+                    call(*entry.PackedTarget<State>());
+                } catch (...) {
+                    Component::PackedHookFailed(list.owners[i], U::StaticType(), hook);
+                }
+            }
+            return end;
+        }
+    };
+
+    static constexpr bool packed = detail::PackedHooks<T>;
+    static constexpr bool frame = [] {
+        if constexpr (packed)
+            return Packed<>::frame;
+        else
+            return !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
+    }();
+    static constexpr bool fixedStep = [] {
+        if constexpr (packed)
+            return Packed<>::fixedStep;
+        else
+            return !std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>;
+    }();
+    static constexpr bool interface = [] {
+        if constexpr (packed)
+            return Packed<>::interface;
+        else
+            return !std::is_same_v<decltype(&T::OnInterface), void (Component::*)()>;
+    }();
+
+    static size_t Frame(const HookList& list, size_t begin, size_t end) {
+        if constexpr (packed)
+            return Packed<>::Walk(list, begin, end, &Frame, "frame",
+                                  [](auto& state) { Packed<>::Frame(state); });
+        else
+            return Walk(list, begin, end, &Frame, "frame", [](T& c) {
+                if constexpr (Direct())
+                    c.T::OnFrame();
+                else
+                    static_cast<Component&>(c).OnFrame();
+            });
     }
-    static size_t FixedStep(const std::vector<HookEntry>& entries, size_t begin, size_t end) {
-        return Walk(entries, begin, end, &FixedStep, "fixed-step", [](T& c) {
-            if constexpr (Direct())
-                c.T::OnFixedStep();
-            else
-                static_cast<Component&>(c).OnFixedStep();
-        });
+    static size_t FixedStep(const HookList& list, size_t begin, size_t end) {
+        if constexpr (packed)
+            return Packed<>::Walk(list, begin, end, &FixedStep, "fixed-step",
+                                  [](auto& state) { Packed<>::FixedStep(state); });
+        else
+            return Walk(list, begin, end, &FixedStep, "fixed-step", [](T& c) {
+                if constexpr (Direct())
+                    c.T::OnFixedStep();
+                else
+                    static_cast<Component&>(c).OnFixedStep();
+            });
     }
-    static size_t Interface(const std::vector<HookEntry>& entries, size_t begin, size_t end) {
-        return Walk(entries, begin, end, &Interface, "interface", [](T& c) {
-            if constexpr (Direct())
-                c.T::OnInterface();
-            else
-                static_cast<Component&>(c).OnInterface();
-        });
+    static size_t Interface(const HookList& list, size_t begin, size_t end) {
+        if constexpr (packed)
+            return Packed<>::Walk(list, begin, end, &Interface, "interface",
+                                  [](auto& state) { Packed<>::Interface(state); });
+        else
+            return Walk(list, begin, end, &Interface, "interface", [](T& c) {
+                if constexpr (Direct())
+                    c.T::OnInterface();
+                else
+                    static_cast<Component&>(c).OnInterface();
+            });
     }
 
   private:
@@ -161,13 +267,13 @@ struct HookOverrides {
     // Components not yet past their first-enabled hook wait for it; an error ends one
     // component's hook, not the walk.
     template <typename Call>
-    static size_t Walk(const std::vector<HookEntry>& entries, size_t begin, size_t end,
-                       HookRunner self, const char* hook, Call call) {
+    static size_t Walk(const HookList& list, size_t begin, size_t end, HookRunner self,
+                       const char* hook, Call call) {
         for (size_t i = begin; i < end; ++i) {
-            const HookEntry& entry = entries[i];
+            const HookEntry& entry = list.entries[i];
             if (entry.run != self)
                 return i;
-            Component* c = entry.component;
+            auto* c = static_cast<Component*>(entry.target);
             if (!c || !c->started_)
                 continue;
             try {

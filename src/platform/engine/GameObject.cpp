@@ -4,13 +4,17 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SlotPool.h"
 #include "platform/engine/World.h"
 
 namespace mirewind::engine {
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::GameObject(std::string name)
+    : name_(std::move(name)), transform_(SlotPool<Transform>::Instance().Take(*this)) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    SlotPool<Transform>::Instance().Give(transform_);
+}
 
 void GameObject::SetTag(std::string tag) {
     if (tag == tag_)
@@ -186,7 +190,7 @@ void GameObject::Adopt(std::shared_ptr<GameObject> child, size_t index) {
     child->parent_ = this;
     child->scene_ = nullptr;
     // Poses worked out under the old parent chain are no longer good.
-    child->transform_.MarkChanged();
+    child->transform_->MarkChanged();
     index = std::min(index, children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
 }
@@ -197,7 +201,7 @@ std::shared_ptr<GameObject> GameObject::Release(GameObject& child) {
             auto held = std::move(*it);
             children_.erase(it);
             held->parent_ = nullptr;
-            held->transform_.MarkChanged();
+            held->transform_->MarkChanged();
             return held;
         }
     }
@@ -219,9 +223,9 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
         Log::Error("{} and {} do not belong to the same world", Path(), parent->Path());
         return;
     }
-    glm::vec3 position = transform_.Position();
-    glm::quat rotation = transform_.Rotation();
-    glm::vec3 scale = transform_.LossyScale();
+    glm::vec3 position = transform_->Position();
+    glm::quat rotation = transform_->Rotation();
+    glm::vec3 scale = transform_->LossyScale();
 
     Scene* scene = GetScene();
     std::shared_ptr<GameObject> self;
@@ -247,16 +251,16 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPose) {
         scene_ = scene;
         scene->roots_.push_back(self);
     }
-    transform_.MarkChanged();
+    transform_->MarkChanged();
 
     if (keepWorldPose) {
-        transform_.SetPosition(position);
-        transform_.SetRotation(rotation);
-        glm::vec3 parentScale = parent ? parent->transform_.LossyScale() : glm::vec3(1.0f);
+        transform_->SetPosition(position);
+        transform_->SetRotation(rotation);
+        glm::vec3 parentScale = parent ? parent->transform_->LossyScale() : glm::vec3(1.0f);
         glm::vec3 local = scale;
         for (int i = 0; i < 3; ++i)
             local[i] = parentScale[i] != 0.0f ? scale[i] / parentScale[i] : scale[i];
-        transform_.SetLocalScale(local);
+        transform_->SetLocalScale(local);
     }
 
     if (world_) {
@@ -284,7 +288,9 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
 
 void GameObject::Attach(std::shared_ptr<Component> component) {
     component->owner_ = this;
-    component->transform_ = &transform_;
+    component->transform_ = transform_;
+    if (component->packedTransform_)
+        *component->packedTransform_ = transform_;
     components_.push_back(std::move(component));
 }
 

@@ -54,8 +54,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     bool ActiveInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
-    Transform& transform() { return transform_; }
-    const Transform& transform() const { return transform_; }
+    Transform& transform() { return *transform_; }
+    const Transform& transform() const { return *transform_; }
 
     GameObject* Parent() const { return parent_; }
     const std::vector<std::shared_ptr<GameObject>>& Children() const { return children_; }
@@ -152,7 +152,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     GameObject* parent_ = nullptr;
     std::vector<std::shared_ptr<GameObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
-    Transform transform_{*this};
+    // In the pool of every object's transform (SlotPool), so that a hook that moves many
+    // objects reads their poses in the order they were made, not their objects.
+    Transform* transform_;
     ObjectId id_;
 };
 

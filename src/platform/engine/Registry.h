@@ -144,29 +144,15 @@ class TypeBuilder {
     template <typename M>
     TypeBuilder& Field(const char* name, M member) {
         using F = typename detail::MemberOf<M>::Field;
-        using Traits = FieldTraits<F>;
-        FieldInfo f;
-        f.name = name;
-        f.kind = Traits::kKind;
-        f.typeName = Traits::Name();
-        f.read = [member](Reflected& obj, const nlohmann::json& j, ReadContext& ctx,
-                          const std::string& path) {
-            Traits::Read(static_cast<T&>(obj).*member, j, ctx, path);
-        };
-        f.write = [member](const Reflected& obj) {
-            return Traits::Write(static_cast<const T&>(obj).*member);
-        };
-        f.copy = [member](const Reflected& src, Reflected& dst, CopyContext& ctx) {
-            Traits::Copy(static_cast<const T&>(src).*member, static_cast<T&>(dst).*member, ctx);
-        };
-        for (auto& existing : info_.fields_) {
-            if (existing.name == f.name) {
-                existing = std::move(f);
-                return *this;
-            }
-        }
-        info_.fields_.push_back(std::move(f));
-        return *this;
+        return AddField<F>(
+            name, [member](auto& obj) -> auto& { return obj.*member; });
+    }
+    // A field kept in a packed type's state (PackedComponent): `member` is the state's.
+    template <typename M>
+    TypeBuilder& PackedField(const char* name, M member) {
+        using F = typename detail::MemberOf<M>::Field;
+        return AddField<F>(
+            name, [member](auto& obj) -> auto& { return obj.state().*member; });
     }
 
     // Scene data must give the field described last a number of at least `least`; a smaller
@@ -280,6 +266,34 @@ class TypeBuilder {
     }
 
   private:
+    // `access` answers the field of a T or a const T.
+    template <typename F, typename Access>
+    TypeBuilder& AddField(const char* name, Access access) {
+        using Traits = FieldTraits<F>;
+        FieldInfo f;
+        f.name = name;
+        f.kind = Traits::kKind;
+        f.typeName = Traits::Name();
+        f.read = [access](Reflected& obj, const nlohmann::json& j, ReadContext& ctx,
+                          const std::string& path) {
+            Traits::Read(access(static_cast<T&>(obj)), j, ctx, path);
+        };
+        f.write = [access](const Reflected& obj) {
+            return Traits::Write(access(static_cast<const T&>(obj)));
+        };
+        f.copy = [access](const Reflected& src, Reflected& dst, CopyContext& ctx) {
+            Traits::Copy(access(static_cast<const T&>(src)), access(static_cast<T&>(dst)), ctx);
+        };
+        for (auto& existing : info_.fields_) {
+            if (existing.name == f.name) {
+                existing = std::move(f);
+                return *this;
+            }
+        }
+        info_.fields_.push_back(std::move(f));
+        return *this;
+    }
+
     TypeInfo& info_;
 };
 

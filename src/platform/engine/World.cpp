@@ -13,6 +13,11 @@
 namespace mirewind::engine {
 
 void World::Fault(Component& c, const char* hook, const std::exception_ptr& error) {
+    Fault(&c, c.Type(), hook, error);
+}
+
+void World::Fault(Component* c, const TypeInfo& type, const char* hook,
+                  const std::exception_ptr& error) {
     std::string what = "an unknown error";
     try {
         std::rethrow_exception(error);
@@ -21,8 +26,9 @@ void World::Fault(Component& c, const char* hook, const std::exception_ptr& erro
     } catch (...) {
     }
     Log::Error("{} hook of {} on {} stopped by an error: {}; the component is disabled", hook,
-               c.Type().Name(), c.owner_ ? c.owner_->Label() : "?", what);
-    c.SetEnabled(false);
+               type.Name(), c && c->owner_ ? c->owner_->Label() : "?", what);
+    if (c)
+        c->SetEnabled(false);
 }
 
 World::World(Runtime& runtime) : runtime_(runtime), kept_(std::make_unique<Scene>("Kept")) {}
@@ -236,7 +242,7 @@ void World::ComponentEnabledChanged(Component& c) {
     }
 }
 
-std::vector<HookEntry>& World::List(Pass pass) {
+HookList& World::List(Pass pass) {
     switch (pass) {
         case Pass::Frame:
             return frameList_;
@@ -260,54 +266,85 @@ int& World::Slot(Pass pass, Component& c) {
     return c.frameSlot_;
 }
 
+namespace {
+bool WorldCallsThroughVtable(HookRunner run) {
+    return run == &HookOverrides<Component>::Frame || run == &HookOverrides<Component>::FixedStep ||
+           run == &HookOverrides<Component>::Interface;
+}
+}  // namespace
+
+// A packed component's entry points at its state, and reads empty until that state's hooks may
+// run; one called through the vtable points at the component, as any other does.
 void World::Track(Pass pass, Component& c, HookRunner run) {
     int& slot = Slot(pass, c);
     if (slot >= 0)
         return;
     auto& list = List(pass);
-    slot = static_cast<int>(list.size());
-    list.push_back({&c, run});
+    slot = static_cast<int>(list.entries.size());
+    void* target = &c;
+    if (c.packedState_ && !WorldCallsThroughVtable(run))
+        target = c.started_ ? HookEntry::MarkPacked(c.packedState_) : nullptr;
+    list.entries.push_back({target, run});
+    list.owners.push_back(&c);
 }
 
 void World::Untrack(Pass pass, Component& c) {
     int& slot = Slot(pass, c);
     if (slot < 0)
         return;
-    List(pass)[static_cast<size_t>(slot)].component = nullptr;
+    auto& list = List(pass);
+    list.entries[static_cast<size_t>(slot)].target = nullptr;
+    list.owners[static_cast<size_t>(slot)] = nullptr;
     slot = -1;
     ++holes_[static_cast<int>(pass)];
 }
 
+void World::PointAtPackedState(Component& c) {
+    for (Pass pass : {Pass::Frame, Pass::FixedStep, Pass::Interface}) {
+        const int slot = Slot(pass, c);
+        if (slot < 0)
+            continue;
+        HookEntry& entry = List(pass).entries[static_cast<size_t>(slot)];
+        if (!entry.target)
+            entry.target = HookEntry::MarkPacked(c.packedState_);
+    }
+}
+
 // Entries stay in the order they joined, so hooks run in that order across types. A run of
-// neighbours of one type goes through its type's runner in one call; a component alone
-// between others is called through the vtable, which costs less than entering a runner.
+// neighbours of one type goes through its type's runner in one call, as does packed state; a
+// component alone between others is called through the vtable, which costs less than entering
+// a runner.
 template <typename Hook>
 void World::RunPass(Pass pass, Hook hook) {
     auto& list = List(pass);
-    const size_t count = list.size();
+    auto& entries = list.entries;
+    const size_t count = entries.size();
     for (size_t i = 0; i < count;) {
-        const HookEntry entry = list[i];
-        if (i + 1 < count && list[i + 1].run == entry.run) {
+        const HookEntry entry = entries[i];
+        if (entry.IsPacked() || (i + 1 < count && entries[i + 1].run == entry.run)) {
             i = entry.run(list, i, count);
             continue;
         }
         ++i;
-        if (entry.component && entry.component->started_)
-            hook(*entry.component);
+        auto* c = static_cast<Component*>(entry.target);
+        if (c && c->started_)
+            hook(*c);
     }
     size_t& holes = holes_[static_cast<int>(pass)];
     if (holes == 0)
         return;
     holes = 0;
     size_t out = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const HookEntry entry = list[i];
-        if (!entry.component)
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Component* owner = list.owners[i];
+        if (!owner)
             continue;
-        Slot(pass, *entry.component) = static_cast<int>(out);
-        list[out++] = entry;
+        Slot(pass, *owner) = static_cast<int>(out);
+        entries[out] = entries[i];
+        list.owners[out++] = owner;
     }
-    list.resize(out);
+    entries.resize(out);
+    list.owners.resize(out);
 }
 
 void World::RunFirstEnabled() {
@@ -321,6 +358,8 @@ void World::RunFirstEnabled() {
             c->startQueued_ = false;
             if (c->live_ && !c->started_) {
                 c->started_ = true;
+                if (c->packedState_)
+                    PointAtPackedState(*c);
                 Guard(*c, "first-enabled", [&c] { c->OnFirstEnabled(); });
             }
         }

@@ -150,6 +150,9 @@ class World {
     enum class Pass { Frame, FixedStep, Interface };
 
     static void Fault(Component& c, const char* hook, const std::exception_ptr& error);
+    // `c` is nullptr for a component that had left its pass before its hook threw.
+    static void Fault(Component* c, const TypeInfo& type, const char* hook,
+                      const std::exception_ptr& error);
 
     void Register(GameObject& object, Scene* scene);
     void Unregister(GameObject& object);
@@ -167,7 +170,9 @@ class World {
     void ForEachObject(const std::function<bool(GameObject&)>& visit, bool includeInactive) const;
     void Track(Pass pass, Component& c, HookRunner run);
     void Untrack(Pass pass, Component& c);
-    std::vector<HookEntry>& List(Pass pass);
+    // A packed component's entries point at its state once its first-enabled hook has run.
+    void PointAtPackedState(Component& c);
+    HookList& List(Pass pass);
     int& Slot(Pass pass, Component& c);
     template <typename Hook>
     void RunPass(Pass pass, Hook hook);
@@ -194,9 +199,9 @@ class World {
     std::vector<std::weak_ptr<Component>> startQueue_;
     std::vector<std::weak_ptr<Component>> startScratch_;
     // The per-frame passes, each in the order its components joined it (see RunPass).
-    std::vector<HookEntry> frameList_;
-    std::vector<HookEntry> fixedList_;
-    std::vector<HookEntry> interfaceList_;
+    HookList frameList_;
+    HookList fixedList_;
+    HookList interfaceList_;
     size_t holes_[3] = {0, 0, 0};
 
     struct Delayed {
