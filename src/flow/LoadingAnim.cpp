@@ -7,8 +7,8 @@ namespace mirewind {
 
 MW_REGISTER(LoadingAnim) {}
 
-void LoadingAnim::OnFrame() {
-    transform().Rotate({-0.5f, 0.5f, 0.5f}, engine::Space::Self);
+void LoadingAnim::OnPackedFrame(LoadingSpin& spin, engine::Transform& transform) {
+    transform.Rotate(spin.turn, engine::Space::Self);
 }
 
 }  // namespace mirewind
