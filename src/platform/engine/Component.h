@@ -121,8 +121,8 @@ class Component : public Reflected, public std::enable_shared_from_this<Componen
     int interfaceSlot_ = -1;
 };
 
-template <typename State>
-class PackedPool;
+template <typename T, typename Side>
+class SlotPool;
 
 namespace detail {
 // A type that keeps its per-frame state packed (PackedComponent).
@@ -148,7 +148,7 @@ struct HookOverrides {
     template <typename U = T>
     struct Packed {
         using State = typename U::PackedState;
-        using Pool = PackedPool<State>;
+        using Pool = SlotPool<State, Transform*>;
 
         static constexpr bool frame = requires(State & s, Transform& t) { U::OnPackedFrame(s, t); }
         || requires(State& s) { U::OnPackedFrame(s); };
@@ -163,19 +163,19 @@ struct HookOverrides {
 
         static void Frame(State& s) {
             if constexpr (requires(Transform & t) { U::OnPackedFrame(s, t); })
-                U::OnPackedFrame(s, *Pool::TransformOf(&s));
+                U::OnPackedFrame(s, *Pool::SideOf(&s));
             else if constexpr (frame)
                 U::OnPackedFrame(s);
         }
         static void FixedStep(State& s) {
             if constexpr (requires(Transform & t) { U::OnPackedFixedStep(s, t); })
-                U::OnPackedFixedStep(s, *Pool::TransformOf(&s));
+                U::OnPackedFixedStep(s, *Pool::SideOf(&s));
             else if constexpr (fixedStep)
                 U::OnPackedFixedStep(s);
         }
         static void Interface(State& s) {
             if constexpr (requires(Transform & t) { U::OnPackedInterface(s, t); })
-                U::OnPackedInterface(s, *Pool::TransformOf(&s));
+                U::OnPackedInterface(s, *Pool::SideOf(&s));
             else if constexpr (interface)
                 U::OnPackedInterface(s);
         }
@@ -264,8 +264,8 @@ struct HookOverrides {
         return !std::is_same_v<T, Component> && !std::is_abstract_v<T>;
     }
 
-    // Components not yet past their first-enabled hook wait for it; an error ends one
-    // component's hook, not the walk.
+    // An entry reads empty while its component waits for its first-enabled hook and once it
+    // has left the pass; an error ends one component's hook, not the walk.
     template <typename Call>
     static size_t Walk(const HookList& list, size_t begin, size_t end, HookRunner self,
                        const char* hook, Call call) {
@@ -274,7 +274,7 @@ struct HookOverrides {
             if (entry.run != self)
                 return i;
             auto* c = static_cast<Component*>(entry.target);
-            if (!c || !c->started_)
+            if (!c)
                 continue;
             try {
                 call(*static_cast<T*>(c));

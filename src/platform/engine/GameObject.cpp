@@ -9,11 +9,17 @@
 
 namespace mirewind::engine {
 
+namespace {
+using GameObjectTransforms = SlotPool<Transform, GameObject*>;
+}  // namespace
+
 GameObject::GameObject(std::string name)
-    : name_(std::move(name)), transform_(SlotPool<Transform>::Instance().Take(*this)) {}
+    : name_(std::move(name)), transform_(GameObjectTransforms::Instance().Take()) {
+    GameObjectTransforms::SideOf(transform_) = this;
+}
 
 GameObject::~GameObject() {
-    SlotPool<Transform>::Instance().Give(transform_);
+    GameObjectTransforms::Instance().Give(transform_);
 }
 
 void GameObject::SetTag(std::string tag) {
@@ -188,6 +194,7 @@ GameObject& GameObject::Root() {
 
 void GameObject::Adopt(std::shared_ptr<GameObject> child, size_t index) {
     child->parent_ = this;
+    child->transform_->parent_ = transform_;
     child->scene_ = nullptr;
     // Poses worked out under the old parent chain are no longer good.
     child->transform_->MarkChanged();
@@ -201,6 +208,7 @@ std::shared_ptr<GameObject> GameObject::Release(GameObject& child) {
             auto held = std::move(*it);
             children_.erase(it);
             held->parent_ = nullptr;
+            held->transform_->parent_ = nullptr;
             held->transform_->MarkChanged();
             return held;
         }

@@ -152,8 +152,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     GameObject* parent_ = nullptr;
     std::vector<std::shared_ptr<GameObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
-    // In the pool of every object's transform (SlotPool), so that a hook that moves many
-    // objects reads their poses in the order they were made, not their objects.
+    // In the pool of every object's transform (see Transform).
     Transform* transform_;
     ObjectId id_;
 };

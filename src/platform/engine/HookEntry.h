@@ -18,8 +18,8 @@ using HookRunner = size_t (*)(const HookList& list, size_t begin, size_t end);
 // A component in a per-frame pass, in the order it joined the pass, and its type's runner.
 // The target is the component, or for a type that keeps its per-frame state packed
 // (PackedComponent) that state, marked in its lowest bit, so that the walk reads the packed
-// state alone and never the component. It reads nullptr once the component has left the pass,
-// and for packed state also until the component's first-enabled hook has run.
+// state alone and never the component. It reads nullptr until the component's first-enabled
+// hook has run and once the component has left the pass.
 struct HookEntry {
     void* target;
     HookRunner run;

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "platform/engine/Component.h"
-#include "platform/engine/PackedPool.h"
+#include "platform/engine/SlotPool.h"
 
 namespace mirewind::engine {
 
 // A component whose per-frame state lives apart from it, beside that of the other components of
-// its type (PackedPool), so that a pass walks those states in order, in a tight loop that
+// its type in the type's pool (SlotPool, which keeps beside each state the transform of its
+// component's object), so that a pass walks those states in order, in a tight loop that
 // knows the type, and never reads the components themselves. The type's per-frame hooks are
 // static and take the state, and the object's transform where they name it:
 //
@@ -27,16 +28,18 @@ class PackedComponent : public Component {
     using PackedState = State;
 
     PackedComponent() {
-        auto* state = PackedPool<State>::Instance().Take();
+        auto* state = Pool::Instance().Take();
         packedState_ = state;
-        packedTransform_ = &PackedPool<State>::TransformOf(state);
+        packedTransform_ = &Pool::SideOf(state);
     }
-    ~PackedComponent() override { PackedPool<State>::Instance().Give(&state()); }
+    ~PackedComponent() override { Pool::Instance().Give(&state()); }
 
     State& state() { return *static_cast<State*>(packedState_); }
     const State& state() const { return *static_cast<const State*>(packedState_); }
 
   protected:
+    using Pool = SlotPool<State, Transform*>;
+
     // For a class that the registry knows only by a packed base: the passes call it through
     // the vtable, and it runs the type's packed hook.
     void OnFrame() final { HookOverrides<Derived>::template Packed<>::Frame(state()); }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/SlotPool.h"
 
 namespace mirewind::engine {
 
@@ -33,9 +34,8 @@ glm::vec3 Transform::ToEuler(const glm::quat& q) {
             WrapDegrees(glm::degrees(z))};
 }
 
-Transform* Transform::Parent() const {
-    GameObject* p = owner_.Parent();
-    return p ? &p->transform() : nullptr;
+GameObject& Transform::gameObject() const {
+    return *SlotPool<Transform, GameObject*>::SideOf(this);
 }
 
 glm::vec3 Transform::LocalEulerAngles() const {
@@ -92,14 +92,16 @@ glm::mat4 Transform::WorldToLocal() const {
 }
 
 glm::vec3 Transform::Position() const {
+    // Worked out under a parent as the parent's matrix applied to the local position, as ever,
+    // and kept while nothing up the chain changes. Good at once while no transform of the
+    // thread has changed since it was last found good: then this one has the same parent still
+    // (a new parent, or none, is a change), so the parent need not be looked up.
+    if (cache_ && cache_->positionStamp != 0 && cache_->positionSeen == lastChange_)
+        return cache_->position;
     Transform* p = Parent();
     if (!p)
         return localPosition_;
-    // Worked out as the parent's matrix applied to the local position, as ever, and kept
-    // while nothing up the chain changes.
     WorldCache& cache = Cache();
-    if (cache.positionStamp != 0 && cache.positionSeen == lastChange_)
-        return cache.position;
     cache.positionSeen = lastChange_;
     const std::uint64_t stamp = ChainStamp();
     if (cache.positionStamp != stamp) {

@@ -10,20 +10,25 @@
 namespace mirewind::engine {
 
 class GameObject;
+template <typename T, typename Side>
+class SlotPool;
 
 enum class Space { Self, World };
 
 // Position, rotation and scale of an object, local to its parent and in the world.
 // The engine's axes: +Z is forward, +Y is up, +X is right (left-handed, as on the phone).
 // Euler angles are degrees, applied Z, then X, then Y.
+//
+// Every object's transform lives in one pool (SlotPool), one cache line each, in the order the
+// objects were made, so that a hook that moves many objects reads their poses in order without
+// touching the objects; the object is found from the transform's address.
 class Transform {
   public:
-    explicit Transform(GameObject& owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
-    GameObject& gameObject() const { return owner_; }
-    Transform* Parent() const;
+    GameObject& gameObject() const;
+    Transform* Parent() const { return parent_; }
 
     const glm::vec3& LocalPosition() const { return localPosition_; }
     const glm::quat& LocalRotation() const { return localRotation_; }
@@ -92,7 +97,12 @@ class Transform {
     // share it, and not per runtime, since detached templates belong to none.
     inline static thread_local std::uint64_t lastChange_ = 0;
 
-    GameObject& owner_;
+    friend class GameObject;
+    friend class SlotPool<Transform, GameObject*>;
+    Transform() = default;
+
+    // The parent object's, kept by it, so that walks up the chain need not visit the objects.
+    Transform* parent_ = nullptr;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};

@@ -273,19 +273,23 @@ bool WorldCallsThroughVtable(HookRunner run) {
 }
 }  // namespace
 
-// A packed component's entry points at its state, and reads empty until that state's hooks may
-// run; one called through the vtable points at the component, as any other does.
+// An entry reads empty until the component's first-enabled hook has run, so that the walk asks
+// nothing of the component to know it must wait. A packed component's entry then points at its
+// state; one called through the vtable points at the component, as any other does.
 void World::Track(Pass pass, Component& c, HookRunner run) {
     int& slot = Slot(pass, c);
     if (slot >= 0)
         return;
     auto& list = List(pass);
     slot = static_cast<int>(list.entries.size());
-    void* target = &c;
-    if (c.packedState_ && !WorldCallsThroughVtable(run))
-        target = c.started_ ? HookEntry::MarkPacked(c.packedState_) : nullptr;
-    list.entries.push_back({target, run});
+    list.entries.push_back({c.started_ ? TargetOf(c, run) : nullptr, run});
     list.owners.push_back(&c);
+}
+
+void* World::TargetOf(Component& c, HookRunner run) {
+    if (c.packedState_ && !WorldCallsThroughVtable(run))
+        return HookEntry::MarkPacked(c.packedState_);
+    return &c;
 }
 
 void World::Untrack(Pass pass, Component& c) {
@@ -299,21 +303,20 @@ void World::Untrack(Pass pass, Component& c) {
     ++holes_[static_cast<int>(pass)];
 }
 
-void World::PointAtPackedState(Component& c) {
+void World::PointAtStarted(Component& c) {
     for (Pass pass : {Pass::Frame, Pass::FixedStep, Pass::Interface}) {
         const int slot = Slot(pass, c);
         if (slot < 0)
             continue;
         HookEntry& entry = List(pass).entries[static_cast<size_t>(slot)];
-        if (!entry.target)
-            entry.target = HookEntry::MarkPacked(c.packedState_);
+        entry.target = TargetOf(c, entry.run);
     }
 }
 
 // Entries stay in the order they joined, so hooks run in that order across types. A run of
 // neighbours of one type goes through its type's runner in one call, as does packed state; a
 // component alone between others is called through the vtable, which costs less than entering
-// a runner.
+// a runner. An empty entry has left the pass or waits for its first-enabled hook.
 template <typename Hook>
 void World::RunPass(Pass pass, Hook hook) {
     auto& list = List(pass);
@@ -326,9 +329,8 @@ void World::RunPass(Pass pass, Hook hook) {
             continue;
         }
         ++i;
-        auto* c = static_cast<Component*>(entry.target);
-        if (c && c->started_)
-            hook(*c);
+        if (entry.target)
+            hook(*static_cast<Component*>(entry.target));
     }
     size_t& holes = holes_[static_cast<int>(pass)];
     if (holes == 0)
@@ -358,8 +360,7 @@ void World::RunFirstEnabled() {
             c->startQueued_ = false;
             if (c->live_ && !c->started_) {
                 c->started_ = true;
-                if (c->packedState_)
-                    PointAtPackedState(*c);
+                PointAtStarted(*c);
                 Guard(*c, "first-enabled", [&c] { c->OnFirstEnabled(); });
             }
         }

@@ -170,8 +170,10 @@ class World {
     void ForEachObject(const std::function<bool(GameObject&)>& visit, bool includeInactive) const;
     void Track(Pass pass, Component& c, HookRunner run);
     void Untrack(Pass pass, Component& c);
-    // A packed component's entries point at its state once its first-enabled hook has run.
-    void PointAtPackedState(Component& c);
+    // What an entry points at once the component's first-enabled hook has run: the
+    // component, or for a packed type its state.
+    static void* TargetOf(Component& c, HookRunner run);
+    void PointAtStarted(Component& c);
     HookList& List(Pass pass);
     int& Slot(Pass pass, Component& c);
     template <typename Hook>

@@ -7,9 +7,9 @@
 
 #include "EngineFixture.h"
 #include "platform/engine/PackedComponent.h"
-#include "platform/engine/PackedPool.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
+#include "platform/engine/SlotPool.h"
 
 namespace mirewind::engine {
 namespace {
@@ -283,7 +283,7 @@ TEST_F(PackedComponentTest, APoolGrowingPastItsChunksKeepsEveryAddress) {
     // More components than several chunks hold, in two waves, the second made while the first
     // runs: the first wave's state and transforms stay where they were, and every hook moved
     // its own object.
-    constexpr size_t kWave = 3 * PackedPool<TestPackedState>::kSlots + 7;
+    constexpr size_t kWave = 3 * SlotPool<TestPackedState, Transform*>::kSlots + 7;
     std::vector<TestPackedProbe*> probes;
     std::vector<const TestPackedState*> states;
     std::vector<const Transform*> transforms;
