@@ -77,6 +77,7 @@ MW_REGISTER(TestPackedProbe) {
 class TestPackedPlainProbe : public Component {
     MW_REFLECTED(TestPackedPlainProbe, Component)
   protected:
+    void OnFirstEnabled() override { NotePacked(transform(), "first"); }
     void OnFixedStep() override { NotePacked(transform(), "fixed"); }
     void OnFrame() override { NotePacked(transform(), "frame"); }
     void OnInterface() override { NotePacked(transform(), "interface"); }
@@ -210,13 +211,18 @@ TEST_F(PackedComponentTest, HooksRunInTheOrderComponentsJoinedAcrossPackedAndPla
 }
 
 TEST_F(PackedComponentTest, AComponentEnabledAfterTheFirstEnabledPassWaitsForItsOwn) {
-    // Enabled in a fixed step, it is in the frame pass at once but runs no frame hook before
-    // its first-enabled hook, which comes at the start of the next frame.
+    // Enabled in a fixed step, a component is in the frame pass at once but runs no frame hook
+    // before its first-enabled hook, which comes at the start of the next frame; packed or not.
     auto& a = Probe("A");
     auto& late = Probe("Late");
+    auto& latePlain = world.CreateObject("LatePlain").AddComponent<TestPackedPlainProbe>();
     late.SetEnabled(false);
+    latePlain.SetEnabled(false);
     rt.Step();
-    a.state().onFixedStep = [&] { late.SetEnabled(true); };
+    a.state().onFixedStep = [&] {
+        late.SetEnabled(true);
+        latePlain.SetEnabled(true);
+    };
     Journal().clear();
     rt.Step();
     a.state().onFixedStep = nullptr;
@@ -224,7 +230,8 @@ TEST_F(PackedComponentTest, AComponentEnabledAfterTheFirstEnabledPassWaitsForIts
     Journal().clear();
     rt.Step();
     EXPECT_EQ(JournalOf({"first", "frame", "interface"}),
-              (Strings{"Late:first", "A:frame", "Late:frame", "A:interface", "Late:interface"}));
+              (Strings{"Late:first", "LatePlain:first", "A:frame", "Late:frame", "LatePlain:frame",
+                       "A:interface", "Late:interface", "LatePlain:interface"}));
 }
 
 TEST_F(PackedComponentTest, AnErrorInAPackedHookIsLoggedAndDisablesOnlyThatComponent) {
