@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/framework/GameVariable.h"
 
@@ -76,6 +77,9 @@ class Variables {
     engine::Runtime& runtime_;
     bool loaded_ = false;
     std::map<int, GameVariable> globals_;
+    // The globals of small IDs by ID, as found in globals_ (whose entries stay where they are
+    // and are never taken out): the interface reads some every frame.
+    std::vector<GameVariable*> byId_;
 };
 
 }  // namespace mirewind::framework
