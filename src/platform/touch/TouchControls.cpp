@@ -140,7 +140,7 @@ bool TouchControls::AnyAnswering(std::string_view name, Test test) {
     bool named = false;
     for (const auto& button : buttons_) {
         TouchButton* b = button.Get();
-        if (!b || b->Name() != name)
+        if (!b || !SameName(b->Name(), name))
             continue;
         named = true;
         if (b->IsActiveAndEnabled() && test(*b))
@@ -227,7 +227,7 @@ void TouchControls::SetControlVisible(std::string_view name, bool shown) {
 TouchButton* TouchControls::NextButtonNamed(std::string_view name, size_t& at) const {
     while (at < buttons_.size()) {
         TouchButton* b = buttons_[at++].Get();
-        if (b && b->Name() == name)
+        if (b && SameName(b->Name(), name))
             return b;
     }
     return nullptr;

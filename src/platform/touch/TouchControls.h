@@ -53,6 +53,13 @@ class TouchControls {
     // the object is destroyed until the next control appears.
     TouchInputHub* Hub() const;
 
+    // Whether two control or axis names are the same. The names a frame asks for are compared
+    // with every control's: most differ in length or in their last letter ("FreeAim X" and
+    // "FreeAim Y"), which is told without a call.
+    static bool SameName(std::string_view a, std::string_view b) {
+        return a.size() == b.size() && (a.empty() || a.back() == b.back()) && a == b;
+    }
+
   private:
     friend class TouchButton;
     friend class TouchJoystick;
