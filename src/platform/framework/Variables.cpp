@@ -52,9 +52,7 @@ class CheckedContext : public engine::ReadContext {
 
 Variables::Variables(engine::Runtime& runtime) : runtime_(runtime) {}
 
-void Variables::LoadDeclarations() {
-    if (loaded_)
-        return;
+void Variables::ReadDeclarations() {
     loaded_ = true;
     auto asset = runtime_.Assets().Find<GlobalVariablesAsset>(GlobalVariablesAsset::kName);
     if (!asset) {

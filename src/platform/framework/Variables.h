@@ -67,7 +67,12 @@ class Variables {
     void SetLocalString(int id, std::string v, int language = 0);
 
   private:
-    void LoadDeclarations();
+    // Every read of a global passes here: the check stays inline, the reading apart.
+    void LoadDeclarations() {
+        if (!loaded_)
+            ReadDeclarations();
+    }
+    void ReadDeclarations();
     // For a write: the global without refreshing it, or nullptr after the warning.
     GameVariable* GlobalForWrite(int id);
     GameVariable* FindLocal(int id, bool write);

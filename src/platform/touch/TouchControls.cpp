@@ -90,17 +90,23 @@ void TouchControls::EnsureHub() {
     makingHub_ = false;
 }
 
+// Controls that have gone leave the lists in the same walk that samples the others (every
+// lookup passes over an empty handle meanwhile, the keyboard's included).
 void TouchControls::Sample() {
-    std::erase_if(buttons_, [](const auto& b) { return !b; });
-    std::erase_if(sticks_, [](const auto& s) { return !s; });
     if (TouchInputHub* hub = hub_.Get(); hub && hub->IsActiveAndEnabled())
         hub->ApplyKeyboard(*this);
-    for (const auto& button : buttons_)
-        if (button->IsActiveAndEnabled())
+    std::erase_if(buttons_, [](const engine::Ref<TouchButton>& held) {
+        TouchButton* button = held.Get();
+        if (button && button->IsActiveAndEnabled())
             button->Sample();
-    for (const auto& stick : sticks_)
-        if (stick->IsActiveAndEnabled())
+        return !button;
+    });
+    std::erase_if(sticks_, [](const engine::Ref<TouchJoystick>& held) {
+        TouchJoystick* stick = held.Get();
+        if (stick && stick->IsActiveAndEnabled())
             stick->Sample();
+        return !stick;
+    });
 }
 
 void TouchControls::WarnOnce(std::set<std::string, std::less<>>& warned, std::string_view what,
