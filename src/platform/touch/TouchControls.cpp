@@ -184,11 +184,16 @@ float TouchControls::GetAxis(std::string_view name) {
     float sum = 0.0f;
     for (const auto& stick : sticks_) {
         TouchJoystick* s = stick.Get();
-        if (!s || !s->Carries(name))
+        if (!s || name.empty())
+            continue;
+        // Each of the stick's names compared once, for whether it carries the axis and its value.
+        const bool horizontal = SameName(name, s->horizontalAxis);
+        const bool vertical = SameName(name, s->verticalAxis);
+        if (!horizontal && !vertical)
             continue;
         carried = true;
         if (s->IsActiveAndEnabled() && s->IsVisible())
-            sum += s->Axis(name);
+            sum += s->AxisOf(horizontal, vertical);
     }
     if (!carried)
         WarnOnce(warnedAxes_, "axis", name);

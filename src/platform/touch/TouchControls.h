@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,7 +58,9 @@ class TouchControls {
     // with every control's: most differ in length or in their last letter ("FreeAim X" and
     // "FreeAim Y"), which is told without a call.
     static bool SameName(std::string_view a, std::string_view b) {
-        return a.size() == b.size() && (a.empty() || a.back() == b.back()) && a == b;
+        return a.size() == b.size() &&
+               (a.empty() ||
+                (a.back() == b.back() && std::memcmp(a.data(), b.data(), a.size()) == 0));
     }
 
   private:

@@ -66,10 +66,15 @@ bool TouchJoystick::Carries(std::string_view axis) const {
 float TouchJoystick::Axis(std::string_view axis) const {
     if (axis.empty())
         return 0.0f;
+    return AxisOf(TouchControls::SameName(axis, horizontalAxis),
+                  TouchControls::SameName(axis, verticalAxis));
+}
+
+float TouchJoystick::AxisOf(bool horizontal, bool vertical) const {
     float sum = 0.0f;
-    if (TouchControls::SameName(axis, horizontalAxis))
+    if (horizontal)
         sum += value_.x;
-    if (TouchControls::SameName(axis, verticalAxis))
+    if (vertical)
         sum += value_.y;
     return glm::clamp(sum, -1.0f, 1.0f);
 }
