@@ -137,14 +137,26 @@ PrefsStore& Runtime::Prefs() {
 
 int Runtime::AddSystem(Phase phase, std::function<void()> system, FrameProfile::Account account) {
     int id = nextSystem_++;
-    systems_.push_back({id, phase, std::move(system), account});
+    systems_[static_cast<size_t>(phase)].push_back(
+        std::make_unique<System>(System{id, std::move(system), account}));
     return id;
 }
 
 void Runtime::RemoveSystem(int id) {
-    systems_.erase(std::remove_if(systems_.begin(), systems_.end(),
-                                  [id](const System& s) { return s.id == id; }),
-                   systems_.end());
+    for (size_t phase = 0; phase < kPhases; ++phase) {
+        auto& systems = systems_[phase];
+        for (auto it = systems.begin(); it != systems.end(); ++it) {
+            if ((*it)->id != id)
+                continue;
+            if (running_ && static_cast<size_t>(*running_) == phase) {
+                (*it)->removed = true;
+                removedWhileRunning_ = true;
+            } else {
+                systems.erase(it);
+            }
+            return;
+        }
+    }
 }
 
 void Runtime::SetProfileClock(ProfileClock clock) {
@@ -159,16 +171,23 @@ void Runtime::Charge(FrameProfile::Account account) {
 
 template <bool Profiled>
 void Runtime::RunSystems(Phase phase) {
-    // By index and on a copy: a system may add or remove systems while it runs (the first
-    // navigation agent made from a trigger handler brings its own system).
-    for (size_t i = 0; i < systems_.size(); ++i) {
-        if (systems_[i].phase != phase)
+    // By index, each system in a place of its own: a system may add or remove systems while it
+    // runs (the first navigation agent made from a trigger handler brings its own system). One
+    // added to this phase runs in this pass; one removed from it stops at once and goes after.
+    auto& systems = systems_[static_cast<size_t>(phase)];
+    running_ = phase;
+    for (size_t i = 0; i < systems.size(); ++i) {
+        System& system = *systems[i];
+        if (system.removed)
             continue;
-        auto run = systems_[i].run;
-        [[maybe_unused]] const FrameProfile::Account account = systems_[i].account;
-        run();
+        system.run();
         if constexpr (Profiled)
-            Charge(account);
+            Charge(system.account);
+    }
+    running_.reset();
+    if (removedWhileRunning_) {
+        removedWhileRunning_ = false;
+        std::erase_if(systems, [](const std::unique_ptr<System>& s) { return s->removed; });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -115,15 +116,7 @@ class Runtime {
     T& Service() {
         if (T* found = FindService<T>())
             return *found;
-        // The constructor may bring other services of its own, so the slot is taken after.
-        std::shared_ptr<T> made;
-        if constexpr (std::is_constructible_v<T, Runtime&>)
-            made = std::make_shared<T>(*this);
-        else
-            made = std::make_shared<T>();
-        T& service = *made;
-        SetService(std::move(made));
-        return service;
+        return MakeService<T>();
     }
     template <typename T>
     T* FindService() const {
@@ -140,6 +133,21 @@ class Runtime {
     }
 
   private:
+    // Apart from Service, which game code calls many times a frame: the lookup stays a few
+    // instructions inline, without the frame this one needs.
+    template <typename T>
+    [[gnu::noinline]] T& MakeService() {
+        // The constructor may bring other services of its own, so the slot is taken after.
+        std::shared_ptr<T> made;
+        if constexpr (std::is_constructible_v<T, Runtime&>)
+            made = std::make_shared<T>(*this);
+        else
+            made = std::make_shared<T>();
+        T& service = *made;
+        SetService(std::move(made));
+        return service;
+    }
+
     // Every service type has a place of its own in services_, the same in every run, so that
     // finding a service (game code asks for some every frame) is an index, not a hash.
     static size_t NextServiceIndex();
@@ -169,11 +177,18 @@ class Runtime {
 
     struct System {
         int id;
-        Phase phase;
         std::function<void()> run;
         FrameProfile::Account account;
+        // Removed while its phase was running: it no longer runs, and leaves once the pass ends.
+        bool removed = false;
     };
-    std::vector<System> systems_;
+    static constexpr size_t kPhases = static_cast<size_t>(Phase::Arrivals) + 1;
+    // Each phase's systems in the order they were added, each in a place of its own, so that
+    // one that adds a system while it runs is not moved from under itself.
+    std::vector<std::unique_ptr<System>> systems_[kPhases];
+    // The phase whose systems are running now, if any: removals wait for its end.
+    std::optional<Phase> running_;
+    bool removedWhileRunning_ = false;
     int nextSystem_ = 1;
     bool profiling_ = false;
     FrameProfile profile_;

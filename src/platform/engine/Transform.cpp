@@ -12,6 +12,13 @@
 namespace mirewind::engine {
 
 namespace {
+// Apart from the readers of a pose, which run many times a frame and find the cache made: the
+// making would cost each of them a larger frame.
+template <typename Cache>
+[[gnu::noinline]] void MakeTransformCache(std::unique_ptr<Cache>& cache) {
+    cache = std::make_unique<Cache>();
+}
+
 float WrapDegrees(float d) {
     d = std::fmod(d, 360.0f);
     if (d < 0)
@@ -60,8 +67,8 @@ std::uint64_t Transform::ChainStamp() const {
 }
 
 Transform::WorldCache& Transform::Cache() const {
-    if (!cache_)
-        cache_ = std::make_unique<WorldCache>();
+    if (!cache_) [[unlikely]]
+        MakeTransformCache(cache_);
     return *cache_;
 }
 

@@ -4,13 +4,6 @@
 
 namespace mirewind::engine {
 
-bool TypeInfo::IsA(const TypeInfo& other) const {
-    for (const TypeInfo* t = this; t; t = t->base_)
-        if (t == &other)
-            return true;
-    return false;
-}
-
 const FieldInfo* TypeInfo::FindField(std::string_view name) const {
     for (const auto& f : fields_)
         if (f.name == name)

@@ -94,7 +94,13 @@ class TypeInfo {
 
     const std::string& Name() const { return name_; }
     const TypeInfo* Base() const { return base_; }
-    bool IsA(const TypeInfo& other) const;
+    // Asked for every component a search passes (several searches a frame): walked inline.
+    bool IsA(const TypeInfo& other) const {
+        for (const TypeInfo* t = this; t; t = t->base_)
+            if (t == &other)
+                return true;
+        return false;
+    }
     bool IsAbstract() const { return !factory_; }
     std::shared_ptr<Reflected> Create() const { return factory_ ? factory_() : nullptr; }
 

@@ -68,24 +68,10 @@ std::optional<VariableType> GameVariable::ParseType(std::string_view name) {
     return std::nullopt;
 }
 
-bool GameVariable::Expect(VariableType wanted) const {
-    if (type == wanted)
-        return true;
+bool GameVariable::WarnType(VariableType wanted) const {
     engine::Log::Warning("game variable {} ({}) is {}, not {}", id, label, TypeName(type),
                          TypeName(wanted));
     return false;
-}
-
-int GameVariable::GetInteger() const {
-    return Expect(VariableType::Integer) ? integer_ : 0;
-}
-
-bool GameVariable::GetBool() const {
-    return Expect(VariableType::Boolean) ? boolean_ : false;
-}
-
-float GameVariable::GetFloat() const {
-    return Expect(VariableType::Float) ? float_ : 0.0f;
 }
 
 std::string GameVariable::GetString(int language) const {

@@ -34,9 +34,10 @@ class GameVariable {
     std::string label;
     VariableType type = VariableType::Integer;
 
-    int GetInteger() const;
-    bool GetBool() const;
-    float GetFloat() const;
+    // Read every frame by the interface: the right type costs a compare, the warning is apart.
+    int GetInteger() const { return Expect(VariableType::Integer) ? integer_ : 0; }
+    bool GetBool() const { return Expect(VariableType::Boolean) ? boolean_ : false; }
+    float GetFloat() const { return Expect(VariableType::Float) ? float_ : 0.0f; }
     // The text in `language`; language 0's text when that one is empty or not a language.
     std::string GetString(int language = 0) const;
     const std::vector<std::string>& Texts() const { return texts_; }
@@ -72,7 +73,9 @@ class GameVariable {
     static std::optional<VariableType> ParseType(std::string_view name);
 
   private:
-    bool Expect(VariableType wanted) const;
+    bool Expect(VariableType wanted) const { return type == wanted || WarnType(wanted); }
+    // The warning for a read or write of another type than the slot's; answers false.
+    bool WarnType(VariableType wanted) const;
 
     int integer_ = 0;
     bool boolean_ = false;

@@ -16,6 +16,8 @@ namespace mirewind::framework {
 namespace {
 
 constexpr const char* kSection = "variables";
+// Globals of IDs below this are found by index; others (data may pick any ID) in the map.
+constexpr size_t kMostIndexedId = 1024;
 
 // Reads a section the loader has already checked: a fault here would be a loader bug, so it
 // is only logged.
@@ -50,9 +52,7 @@ class CheckedContext : public engine::ReadContext {
 
 Variables::Variables(engine::Runtime& runtime) : runtime_(runtime) {}
 
-void Variables::LoadDeclarations() {
-    if (loaded_)
-        return;
+void Variables::ReadDeclarations() {
     loaded_ = true;
     auto asset = runtime_.Assets().Find<GlobalVariablesAsset>(GlobalVariablesAsset::kName);
     if (!asset) {
@@ -66,8 +66,18 @@ void Variables::LoadDeclarations() {
 
 GameVariable* Variables::FindGlobal(int id) {
     LoadDeclarations();
+    const auto at = static_cast<size_t>(id);
+    if (id >= 0 && at < byId_.size() && byId_[at])
+        return byId_[at];
     auto it = globals_.find(id);
-    return it == globals_.end() ? nullptr : &it->second;
+    if (it == globals_.end())
+        return nullptr;
+    if (id >= 0 && at < kMostIndexedId) {
+        if (at >= byId_.size())
+            byId_.resize(at + 1);
+        byId_[at] = &it->second;
+    }
+    return &it->second;
 }
 
 const std::map<int, GameVariable>& Variables::Globals() {

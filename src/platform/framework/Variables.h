@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/framework/GameVariable.h"
 
@@ -66,7 +67,12 @@ class Variables {
     void SetLocalString(int id, std::string v, int language = 0);
 
   private:
-    void LoadDeclarations();
+    // Every read of a global passes here: the check stays inline, the reading apart.
+    void LoadDeclarations() {
+        if (!loaded_)
+            ReadDeclarations();
+    }
+    void ReadDeclarations();
     // For a write: the global without refreshing it, or nullptr after the warning.
     GameVariable* GlobalForWrite(int id);
     GameVariable* FindLocal(int id, bool write);
@@ -76,6 +82,9 @@ class Variables {
     engine::Runtime& runtime_;
     bool loaded_ = false;
     std::map<int, GameVariable> globals_;
+    // The globals of small IDs by ID, as found in globals_ (whose entries stay where they are
+    // and are never taken out): the interface reads some every frame.
+    std::vector<GameVariable*> byId_;
 };
 
 }  // namespace mirewind::framework

@@ -90,17 +90,23 @@ void TouchControls::EnsureHub() {
     makingHub_ = false;
 }
 
+// Controls that have gone leave the lists in the same walk that samples the others (every
+// lookup passes over an empty handle meanwhile, the keyboard's included).
 void TouchControls::Sample() {
-    std::erase_if(buttons_, [](const auto& b) { return !b; });
-    std::erase_if(sticks_, [](const auto& s) { return !s; });
     if (TouchInputHub* hub = hub_.Get(); hub && hub->IsActiveAndEnabled())
         hub->ApplyKeyboard(*this);
-    for (const auto& button : buttons_)
-        if (button->IsActiveAndEnabled())
+    std::erase_if(buttons_, [](const engine::Ref<TouchButton>& held) {
+        TouchButton* button = held.Get();
+        if (button && button->IsActiveAndEnabled())
             button->Sample();
-    for (const auto& stick : sticks_)
-        if (stick->IsActiveAndEnabled())
+        return !button;
+    });
+    std::erase_if(sticks_, [](const engine::Ref<TouchJoystick>& held) {
+        TouchJoystick* stick = held.Get();
+        if (stick && stick->IsActiveAndEnabled())
             stick->Sample();
+        return !stick;
+    });
 }
 
 void TouchControls::WarnOnce(std::set<std::string, std::less<>>& warned, std::string_view what,
@@ -140,7 +146,7 @@ bool TouchControls::AnyAnswering(std::string_view name, Test test) {
     bool named = false;
     for (const auto& button : buttons_) {
         TouchButton* b = button.Get();
-        if (!b || b->Name() != name)
+        if (!b || !SameName(b->Name(), name))
             continue;
         named = true;
         if (b->IsActiveAndEnabled() && test(*b))
@@ -178,11 +184,16 @@ float TouchControls::GetAxis(std::string_view name) {
     float sum = 0.0f;
     for (const auto& stick : sticks_) {
         TouchJoystick* s = stick.Get();
-        if (!s || !s->Carries(name))
+        if (!s || name.empty())
+            continue;
+        // Each of the stick's names compared once, for whether it carries the axis and its value.
+        const bool horizontal = SameName(name, s->horizontalAxis);
+        const bool vertical = SameName(name, s->verticalAxis);
+        if (!horizontal && !vertical)
             continue;
         carried = true;
         if (s->IsActiveAndEnabled() && s->IsVisible())
-            sum += s->Axis(name);
+            sum += s->AxisOf(horizontal, vertical);
     }
     if (!carried)
         WarnOnce(warnedAxes_, "axis", name);
@@ -227,7 +238,7 @@ void TouchControls::SetControlVisible(std::string_view name, bool shown) {
 TouchButton* TouchControls::NextButtonNamed(std::string_view name, size_t& at) const {
     while (at < buttons_.size()) {
         TouchButton* b = buttons_[at++].Get();
-        if (b && b->Name() == name)
+        if (b && SameName(b->Name(), name))
             return b;
     }
     return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -52,6 +53,15 @@ class TouchControls {
     // The kit's state object of this run; nullptr until a control has appeared, and again after
     // the object is destroyed until the next control appears.
     TouchInputHub* Hub() const;
+
+    // Whether two control or axis names are the same. The names a frame asks for are compared
+    // with every control's: most differ in length or in their last letter ("FreeAim X" and
+    // "FreeAim Y"), which is told without a call.
+    static bool SameName(std::string_view a, std::string_view b) {
+        return a.size() == b.size() &&
+               (a.empty() ||
+                (a.back() == b.back() && std::memcmp(a.data(), b.data(), a.size()) == 0));
+    }
 
   private:
     friend class TouchButton;

@@ -59,16 +59,22 @@ void TouchJoystick::SetVisible(bool shown) {
 }
 
 bool TouchJoystick::Carries(std::string_view axis) const {
-    return !axis.empty() && (axis == horizontalAxis || axis == verticalAxis);
+    return !axis.empty() && (TouchControls::SameName(axis, horizontalAxis) ||
+                             TouchControls::SameName(axis, verticalAxis));
 }
 
 float TouchJoystick::Axis(std::string_view axis) const {
     if (axis.empty())
         return 0.0f;
+    return AxisOf(TouchControls::SameName(axis, horizontalAxis),
+                  TouchControls::SameName(axis, verticalAxis));
+}
+
+float TouchJoystick::AxisOf(bool horizontal, bool vertical) const {
     float sum = 0.0f;
-    if (axis == horizontalAxis)
+    if (horizontal)
         sum += value_.x;
-    if (axis == verticalAxis)
+    if (vertical)
         sum += value_.y;
     return glm::clamp(sum, -1.0f, 1.0f);
 }

@@ -33,6 +33,8 @@ class TouchJoystick : public engine::Component {
     bool Carries(std::string_view axis) const;
     // This frame's value of the named axis; 0 for an axis the stick does not carry.
     float Axis(std::string_view axis) const;
+    // The same for an axis found to be the horizontal one, the vertical one, or both.
+    float AxisOf(bool horizontal, bool vertical) const;
     glm::vec2 Value() const { return value_; }
     float ValueX() const { return value_.x; }
     float ValueY() const { return value_.y; }

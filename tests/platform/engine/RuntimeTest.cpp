@@ -111,5 +111,33 @@ TEST(RuntimeTest, ThreadedTwoRuntimesOnTwoThreadsEachSeeOnlyTheirOwnState) {
     EXPECT_TRUE(ownB);
 }
 
+// Systems change their own phase while it runs: one added runs in the same pass, one removed
+// (itself or another, before or after it) runs no more, and none of the others is skipped.
+TEST(RuntimeTest, SystemsAddedOrRemovedWhileTheirPhaseRunsKeepTheOthersRunning) {
+    Runtime rt(test::TestSettings());
+    std::string ran;
+    int first = 0;
+    int last = 0;
+    bool added = false;
+    first = rt.AddSystem(Runtime::Phase::AfterFrame, [&] { ran += 'a'; });
+    int self = 0;
+    self = rt.AddSystem(Runtime::Phase::AfterFrame, [&] {
+        ran += 'b';
+        rt.RemoveSystem(first);
+        rt.RemoveSystem(last);
+        rt.RemoveSystem(self);
+        if (!added) {
+            added = true;
+            rt.AddSystem(Runtime::Phase::AfterFrame, [&] { ran += 'e'; });
+        }
+    });
+    rt.AddSystem(Runtime::Phase::AfterFrame, [&] { ran += 'c'; });
+    last = rt.AddSystem(Runtime::Phase::AfterFrame, [&] { ran += 'd'; });
+    rt.AddSystem(Runtime::Phase::Animation, [&] { ran += '|'; });
+    rt.Step();
+    rt.Step();
+    EXPECT_EQ(ran, "abce|ce|");
+}
+
 }  // namespace
 }  // namespace mirewind::engine

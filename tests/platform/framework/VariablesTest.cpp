@@ -154,6 +154,32 @@ TEST_F(VariablesTest, UndefinedIdsYieldDefaultsAndAWarningThatNamesThem) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 0u) << "defined IDs are read without a warning";
 }
 
+// Small IDs are found by index, others in the map: either way an ID finds what was declared
+// under it, a redeclaration replaces it, and an ID never declared finds nothing, whatever is
+// declared around it.
+TEST_F(VariablesTest, EveryIdFindsItsOwnVariableWhetherSmallOrLarge) {
+    const std::vector<int> ids = {0, 2, 1023, 1024, 5000};
+    for (int id : ids) {
+        vars.DeclareGlobal(id, "g" + std::to_string(id), VariableType::Integer);
+        vars.SetGlobalInt(id, id * 3);
+        vars.DeclareLocal(id, "l" + std::to_string(id), VariableType::Integer);
+        vars.SetLocalInt(id, id * 5);
+    }
+    for (int id : ids) {
+        EXPECT_EQ(vars.GetGlobalInt(id), id * 3) << id;
+        EXPECT_EQ(vars.GetLocalInt(id), id * 5) << id;
+        ASSERT_NE(vars.FindGlobal(id), nullptr) << id;
+        EXPECT_EQ(vars.FindGlobal(id)->label, "g" + std::to_string(id));
+    }
+    vars.DeclareLocal(2, "again", VariableType::Boolean);
+    EXPECT_EQ(vars.Local(2)->label, "again");
+    EXPECT_EQ(vars.Local(2)->type, VariableType::Boolean);
+    for (int id : {-1, 1, 3, 1022, 1025, 4999}) {
+        EXPECT_EQ(vars.FindGlobal(id), nullptr) << id;
+        EXPECT_EQ(vars.Local(id), nullptr) << id;
+    }
+}
+
 TEST_F(VariablesTest, GlobalsComeFromTheAssetFileAndCode) {
     content.Assets("GlobalVariables", R"({
         "type": "GlobalVariablesAsset", "name": "GlobalVariables",

@@ -185,15 +185,20 @@ void Animator::SetLayerWeight(int layer, float weight) {
 }
 
 AnimatorIK* Animator::Recording(const char* what) {
-    if (passLayer_ < 0) {
-        WarnOnce(std::string("ik:") + what, std::string(what) +
-                                                " is only set during the inverse-kinematics pass; "
-                                                "ignored");
+    if (passLayer_ < 0) [[unlikely]] {
+        WarnOutsidePass(what);
         return nullptr;
     }
     if (static_cast<size_t>(passLayer_) >= passes_.size())
         return nullptr;
     return &passes_[static_cast<size_t>(passLayer_)];
+}
+
+// Apart from Recording, which the pass's hooks call many times a frame: its strings would cost
+// each call a larger frame.
+void Animator::WarnOutsidePass(const char* what) const {
+    WarnOnce(std::string("ik:") + what,
+             std::string(what) + " is only set during the inverse-kinematics pass; ignored");
 }
 
 const AnimatorIK* Animator::Reading() const {

@@ -94,6 +94,7 @@ class Animator : public Component {
     Slot* Find(std::string_view name, AnimatorParameterType type, bool orTrigger = false) const;
     void WarnOnce(const std::string& key, std::string_view text) const;
     AnimatorIK* Recording(const char* what);
+    [[gnu::noinline]] void WarnOutsidePass(const char* what) const;
     const AnimatorIK* Reading() const;
 
     mutable std::shared_ptr<AnimatorController> bound_;
