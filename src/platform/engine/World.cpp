@@ -123,6 +123,7 @@ void World::Unregister(GameObject& object) {
 }
 
 void World::IndexTag(GameObject& object, const std::string& oldTag) {
+    ++objectsRevision_;
     auto it = tags_.find(oldTag);
     if (it != tags_.end()) {
         auto& list = it->second;
@@ -222,6 +223,7 @@ void World::Disable(Component& c) {
 }
 
 void World::ComponentAdded(Component& c) {
+    ++objectsRevision_;
     GiveId(c);
     Wake(c);
     Enable(c);
@@ -522,6 +524,7 @@ void World::DestroyComponentNow(Component& c) {
     if (it != list.end()) {
         graveyard_.push_back(std::move(*it));
         list.erase(it);
+        ++objectsRevision_;
     }
 }
 

@@ -112,16 +112,16 @@ class Collider : public Component {
         bool all = false;
         std::uint64_t hears = 0;
         std::uint64_t tag = 0;
+        bool operator==(const Hearing&) const = default;
     };
     static bool Heard(const Hearing& a, const Hearing& b) {
         return a.all || b.all || (a.hears & b.tag) != 0 || (b.hears & a.tag) != 0;
     }
-    // As of the trigger pass running now and of the one before, and whether it was in Bullet's
-    // world at the one before (at the pass whose number is hearingPass_, when that is the last).
+    // As the physics last worked it out, and as it was before that; and the first trigger pass
+    // since it last entered Bullet's world (a pair of it found at that pass is new to it).
     Hearing hearing_;
     Hearing hearingBefore_;
-    bool presentBefore_ = false;
-    std::uint64_t hearingPass_ = 0;
+    std::uint64_t enteredPass_ = 0;
     // The trigger test that last took it as a candidate, so that it is tested once.
     std::uint64_t candidateMark_ = 0;
 };

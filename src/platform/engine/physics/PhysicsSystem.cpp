@@ -236,7 +236,8 @@ void PhysicsSystem::Add(Collider& c) {
     c.serial_ = nextSerial_++;
     c.built_ = false;
     c.reported_.clear();
-    c.hearingPass_ = 0;
+    c.hearing_ = {};
+    hearingStale_ = true;
     if (!c.object_) {
         c.object_ = std::make_unique<btCollisionObject>();
         c.object_->setUserPointer(&c);
@@ -253,6 +254,7 @@ void PhysicsSystem::Remove(Collider& c) {
     c.inBullet_ = false;
     c.physics_ = nullptr;
     removedSincePass_ = true;
+    hearingStale_ = true;
     DropReported(c);
     colliders_[c.slot_] = colliders_.back();
     colliders_[c.slot_]->slot_ = c.slot_;
@@ -352,6 +354,7 @@ void PhysicsSystem::EnterBullet() {
             tree.m_root = nullptr;
         world.addCollisionObject(c->object_.get());
         c->inBullet_ = true;
+        c->enteredPass_ = pass_;
         const btBroadphaseProxy* proxy = c->object_->getBroadphaseHandle();
         if (crowd) {
             loose.push_back(tree.m_root);
@@ -571,7 +574,8 @@ void PhysicsSystem::TouchAgain(Collider& trigger, Touching& touching) {
     for (const MovedBox& box : movedBoxes_) {
         Collider* other = box.collider;
         if (!BoxesMeet(trigger.boundsLow_, trigger.boundsHigh_, box.low, box.high) ||
-            other == &trigger || &other->gameObject() == &trigger.gameObject())
+            other == &trigger || &other->gameObject() == &trigger.gameObject() ||
+            !Collider::Heard(trigger.hearing_, other->hearing_))
             continue;
         TestPair(trigger, *other, other->slot_, touching);
     }
@@ -692,7 +696,15 @@ std::uint64_t PhysicsSystem::HearTagBit(const std::string& tag, bool add) {
     return std::uint64_t{1} << (hearTags_.size() - 1);
 }
 
-void PhysicsSystem::GatherHearers(std::uint64_t pass) {
+bool PhysicsSystem::GatherHearers(std::uint64_t pass) {
+    const std::uint64_t revision = runtime_.GetWorld().ObjectsRevision();
+    if (!hearingStale_ && revision == hearingRevision_ &&
+        std::all_of(heardTagFields_.begin(), heardTagFields_.end(),
+                    [](const HeardTagField& f) { return *f.field == f.value; }))
+        return false;
+    hearingStale_ = false;
+    hearingRevision_ = revision;
+    heardTagFields_.clear();
     hearAll_.clear();
     for (size_t bit = 0; bit < kMostHeardTags; ++bit)
         if (hearBitsUsed_ & (std::uint64_t{1} << bit)) {
@@ -701,19 +713,16 @@ void PhysicsSystem::GatherHearers(std::uint64_t pass) {
         }
     std::uint64_t heard = 0;
     for (Collider* c : colliders_) {
-        c->presentBefore_ = c->hearingPass_ != 0 && c->hearingPass_ + 1 == pass;
         c->hearingBefore_ = c->hearing_;
-        c->hearing_ = {};
-        if (!c->inBullet_)
-            continue;
-        c->hearingPass_ = pass;
         Collider::Hearing& h = c->hearing_;
+        h = {};
         for (const auto& component : c->gameObject().Components()) {
             const std::string* tag = nullptr;
             switch (component->Type().TriggerHeard(*component, tag)) {
                 case TypeInfo::TriggerHearing::None:
                     break;
                 case TypeInfo::TriggerHearing::Tagged:
+                    heardTagFields_.push_back({tag, *tag});
                     if (const std::uint64_t bit = HearTagBit(*tag, true)) {
                         h.hears |= bit;
                         break;
@@ -730,18 +739,20 @@ void PhysicsSystem::GatherHearers(std::uint64_t pass) {
             hearAll_.push_back(c);
     }
     hearBitsUsed_ = heard;
-    if (heard == 0)
-        return;
+    bool changed = false;
     for (Collider* c : colliders_) {
-        if (!c->inBullet_)
-            continue;
         Collider::Hearing& h = c->hearing_;
-        h.tag = HearTagBit(c->gameObject().Tag(), false) & heard;
-        for (std::uint64_t bits = h.hears; bits != 0; bits &= bits - 1)
-            hearersOf_[static_cast<size_t>(std::countr_zero(bits))].push_back(c);
-        if (h.tag != 0)
-            taggedWith_[static_cast<size_t>(std::countr_zero(h.tag))].push_back(c);
+        if (heard != 0) {
+            h.tag = HearTagBit(c->gameObject().Tag(), false) & heard;
+            for (std::uint64_t bits = h.hears; bits != 0; bits &= bits - 1)
+                hearersOf_[static_cast<size_t>(std::countr_zero(bits))].push_back(c);
+            if (h.tag != 0)
+                taggedWith_[static_cast<size_t>(std::countr_zero(h.tag))].push_back(c);
+        }
+        // A collider new to Bullet's world this pass has no pairs to leave out.
+        changed = changed || (c->inBullet_ && c->enteredPass_ < pass && h != c->hearingBefore_);
     }
+    return changed;
 }
 
 void PhysicsSystem::TouchHeard(Collider& trigger, Touching& touching) {
@@ -792,7 +803,8 @@ void PhysicsSystem::ReportTriggers() {
     // Shapes described in an earlier pass, or before a handler moved something, are stale.
     ++quickPass_;
     gridBuilt_ = false;
-    GatherHearers(pass);
+    // When who hears what has changed, what a trigger touched may leave out a pair heard now.
+    const bool hearingChanged = GatherHearers(pass);
     // Looking for the body of each collider walks up its parents; mostly there is none at all.
     const bool anyBodies = Rigidbody::Instances() > 0;
     Touching touching;
@@ -806,20 +818,17 @@ void PhysicsSystem::ReportTriggers() {
         }
         touching.self = c->object_.get();
         found_.clear();
-        if (!c->hearing_.all) {
-            // Only overlaps some hook hears are followed. It remembers nothing of the others, so
-            // it is tested afresh should its object come to hear every collider.
+        // Only overlaps some hook hears are followed, and what a trigger touched holds those
+        // alone. The trigger's last test, or 0 to test every pair.
+        const std::uint64_t testedAt =
+            hearingChanged || c->changedAt_ > c->testedAt_ ? 0 : c->testedAt_;
+        if (!removed && few && testedAt != 0 && c->testedAt_ + 1 == pass)
+            TouchAgain(*c, touching);
+        else if (!c->hearing_.all)
             TouchHeard(*c, touching);
-            c->testedAt_ = 0;
-        } else {
-            // The trigger's last test, or 0 to test every pair.
-            const std::uint64_t testedAt = c->changedAt_ > c->testedAt_ ? 0 : c->testedAt_;
-            if (!removed && few && testedAt != 0 && c->testedAt_ + 1 == pass)
-                TouchAgain(*c, touching);
-            else
-                TouchAll(*c, testedAt, touching);
-            c->testedAt_ = pass;
-        }
+        else
+            TouchAll(*c, testedAt, touching);
+        c->testedAt_ = pass;
         Rigidbody* body = found_.empty() || !anyBodies ? nullptr : c->AttachedRigidbody();
         pairs_.clear();
         for (const btCollisionObject* object : found_) {
@@ -868,7 +877,7 @@ void PhysicsSystem::ReportTriggers() {
     fresh_.clear();
     for (const Seen& s : added_)
         if (overlaps_[s.key]++ == 0 &&
-            !(s.first->presentBefore_ && s.second->presentBefore_ &&
+            !(hearingChanged && s.first->enteredPass_ < pass && s.second->enteredPass_ < pass &&
               !Collider::Heard(s.first->hearingBefore_, s.second->hearingBefore_)))
             fresh_.push_back(s);
     for (const Key& key : dropped_) {

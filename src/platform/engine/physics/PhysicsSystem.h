@@ -117,9 +117,11 @@ class PhysicsSystem {
     void TouchAgain(Collider& trigger, Touching& touching);
     // Fills movedBoxes_ from movedNow_, for TouchAgain.
     void GatherMovedBoxes();
-    // Finds, for the pass `pass`, who hears of each collider's overlaps (Collider::Hearing) and
-    // files the colliders by the tags heard.
-    void GatherHearers(std::uint64_t pass);
+    // Works out who hears of each collider's overlaps (Collider::Hearing) and files the
+    // colliders by the tags heard, when anything it depends on may have changed since the last
+    // time: answers whether the hearing of a collider that was in Bullet's world before the pass
+    // `pass` did change.
+    bool GatherHearers(std::uint64_t pass);
     // The bit of `tag` among the tags hooks hear, given one when `add` and there is room; 0 when
     // it has none.
     std::uint64_t HearTagBit(const std::string& tag, bool add);
@@ -226,6 +228,16 @@ class PhysicsSystem {
     std::array<std::vector<Collider*>, kMostHeardTags> hearersOf_;
     std::uint64_t hearBitsUsed_ = 0;
     std::uint64_t candidateMark_ = 0;
+    // What the hearing was worked out from: the world's objects as of its revision, the
+    // colliders there were (hearingStale_ when one came or went since), and the value of each
+    // hook's tag field.
+    std::uint64_t hearingRevision_ = 0;
+    bool hearingStale_ = true;
+    struct HeardTagField {
+        const std::string* field;
+        std::string value;
+    };
+    std::vector<HeardTagField> heardTagFields_;
     // Each collider's shape as the direct test sees it, by slot, worked out once in the pass
     // that first tests it (nothing moves inside a pass): a crowd meets each collider in many
     // pairs.
