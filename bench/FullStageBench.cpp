@@ -17,6 +17,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/bundle/AssetBundle.h"
 #include "platform/engine/view/View.h"
+#include "platform/framework/SceneChanger.h"
 #include "platform/framework/StateHandler.h"
 #include "platform/runner/ConsumableDatabase.h"
 
@@ -32,8 +33,9 @@ constexpr double kStageSeconds = kStageFrames / 60.0;
 // The main stage as the game opens it, played by the autopilot as `mirewind play` plays it:
 // through the touch controls and the interface's buttons, doors, pickups, the skill check, the
 // ghosts, the encounter and the exit. A stage the autopilot ends before the twelve minutes are
-// up (cleared, given up, timed out) is opened again at once, so every one of the frames is a
-// stage's; the reopenings are counted and their loads are in the time.
+// up (cleared, given up, timed out) is opened again at once through the scene changer, as the
+// game opens a stage, from the scene the stage changed to: every frame but the few of each
+// change is a stage's; the reopenings are counted and their loads are in the time.
 class Stage {
   public:
     // `viewed`: every frame, the view a page or a recording would be sent is made too.
@@ -59,6 +61,7 @@ class Stage {
         runtime_.Prefs();
         if (!Open())
             return;
+        runtime_.Scenes().OnSceneLoaded([this](engine::Scene&) { ++opened_; });
         state_ = &runtime_.Service<framework::StateHandler>();
         autopilot_ = std::make_unique<Autopilot>(runtime_, kSeed);
         if (viewed)
@@ -84,10 +87,10 @@ class Stage {
         if (state_->IsInGameplay())
             ++freePlayFrames_;
         autopilot_->Tick();
-        if (runtime_.Scenes().ActiveSceneName() != kStage) {
-            ++reopened_;
-            Open();
-        }
+        if (runtime_.Scenes().ActiveSceneName() == kStage || runtime_.Scenes().IsLoading())
+            return;
+        ++reopened_;
+        runtime_.Service<framework::SceneChanger>().ChangeScene(kStage);
     }
 
     int FreePlayFrames() const { return freePlayFrames_; }
@@ -96,6 +99,8 @@ class Stage {
     // The time spent inside View::Frame, clocked around each call.
     double ViewSeconds() const { return viewTime_.count(); }
     int Reopened() const { return reopened_; }
+    // How many scenes have replaced the open ones since the stage was first opened.
+    int Opened() const { return opened_; }
     size_t Zombies() { return runtime_.GetWorld().FindAllWithTag(SpawnManager::kZombieTag).size(); }
 
   private:
@@ -124,13 +129,14 @@ class Stage {
     std::string error_;
     int freePlayFrames_ = 0;
     int reopened_ = 0;
+    int opened_ = 0;
 };
 
-// Each frame's time, and whether the stage was opened again in it (the benchmark's own load,
-// which the game does not make: it goes back to the entrance instead).
+// Each frame's time, and whether a scene replaced the open ones at its end (the stage's
+// change to the entrance, the stage opened again).
 struct FrameTimes {
     std::vector<double> seconds;
-    std::vector<bool> reopened;
+    std::vector<bool> opened;
 };
 
 // Plays one stage of kStageFrames frames and answers their real time in seconds, or a
@@ -142,18 +148,18 @@ double PlayStage(benchmark::State& state, Stage& stage, FrameTimes* frames = nul
     }
     if (frames) {
         frames->seconds.assign(kStageFrames, 0.0);
-        frames->reopened.assign(kStageFrames, false);
+        frames->opened.assign(kStageFrames, false);
     }
     const auto start = Clock::now();
     auto last = start;
     for (int frame = 0; frame < kStageFrames && stage.Error().empty(); ++frame) {
-        const int reopened = stage.Reopened();
+        const int opened = stage.Opened();
         stage.Frame();
         if (frames) {
             const auto now = Clock::now();
             frames->seconds[static_cast<size_t>(frame)] =
                 std::chrono::duration<double>(now - last).count();
-            frames->reopened[static_cast<size_t>(frame)] = stage.Reopened() != reopened;
+            frames->opened[static_cast<size_t>(frame)] = stage.Opened() != opened;
             last = now;
         }
     }
@@ -183,12 +189,11 @@ void FullStage(benchmark::State& state) {
         const double spent = PlayStage(state, stage, &frames);
         if (spent < 0.0)
             return;
-        // The largest frame, the largest of those that did not open the stage again, and the
-        // one that 99 in 100 frames stay within (each frame is the frame and the autopilot's
-        // tick, and the reopening where there was one).
+        // The largest frame, the largest of those at whose end no scene opened, and the one
+        // that 99 in 100 frames stay within (each frame is the frame and the autopilot's tick).
         played.clear();
         for (size_t f = 0; f < frames.seconds.size(); ++f)
-            if (!frames.reopened[f])
+            if (!frames.opened[f])
                 played.push_back(frames.seconds[f]);
         largestPlayed = std::max(largestPlayed, *std::max_element(played.begin(), played.end()));
         auto& all = frames.seconds;

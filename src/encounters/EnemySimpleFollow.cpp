@@ -14,6 +14,7 @@ MW_REGISTER(EnemySimpleFollow) {
         .Field("TriggerActionList", &EnemySimpleFollow::TriggerActionList)
         .Field("walkAnimSpeed", &EnemySimpleFollow::walkAnimSpeed)
         .Field("targetTag", &EnemySimpleFollow::targetTag)
+        .TriggerTag(&EnemySimpleFollow::targetTag)
         .Operation("ReTaerget", &EnemySimpleFollow::ReTaerget);
 }
 

@@ -22,6 +22,7 @@ MW_REGISTER(TeleporterKumiro) {
         .Field("ghost", &TeleporterKumiro::ghost)
         .Field("audioSource", &TeleporterKumiro::audioSource)
         .Field("targetTag", &TeleporterKumiro::targetTag)
+        .TriggerTag(&TeleporterKumiro::targetTag)
         .Field("TriggerActionList", &TeleporterKumiro::TriggerActionList);
 }
 

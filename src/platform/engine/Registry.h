@@ -141,6 +141,15 @@ class TypeBuilder {
   public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
+    // The tag field of a component whose trigger hook does nothing unless the other collider's
+    // object carries that tag: physics need not follow its overlaps with any other collider.
+    TypeBuilder& TriggerTag(std::string T::*member) {
+        info_.triggerTag_ = [member](const Reflected& obj) {
+            return &(static_cast<const T&>(obj).*member);
+        };
+        return *this;
+    }
+
     template <typename M>
     TypeBuilder& Field(const char* name, M member) {
         using F = typename detail::MemberOf<M>::Field;
@@ -313,6 +322,9 @@ TypeInfo& Registry::DeclareType(const char* name) {
         info.fixedStepHook_ = HookOverrides<T>::fixedStep;
         info.interfaceHook_ = HookOverrides<T>::interface;
         info.cppType_ = &typeid(T);
+        using TriggerHook = decltype(&T::OnTriggerEntered);
+        info.triggerHookOwner_ = &typeid(typename detail::MemberOf<TriggerHook>::Class);
+        info.triggerHook_ = *info.triggerHookOwner_ != typeid(Component);
         if constexpr (HookOverrides<T>::frame)
             info.frameRunner_ = &HookOverrides<T>::Frame;
         if constexpr (HookOverrides<T>::fixedStep)

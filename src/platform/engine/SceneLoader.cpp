@@ -1,5 +1,6 @@
 #include "platform/engine/SceneLoader.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/engine/FieldTraits.h"
@@ -336,30 +337,63 @@ void SceneLoader::Report(const std::string& what, const std::vector<std::string>
 }
 
 std::optional<PreparedScene> SceneLoader::Prepare(std::string_view name) {
+    const auto document = Document(name);
+    if (!document)
+        return std::nullopt;
+    return PrepareDocument(name, *document);
+}
+
+std::shared_ptr<const SceneDocument> SceneLoader::Document(std::string_view name) {
     if (!IsPlainName(name)) {
         Report("scene " + QuotedName(name), {"refused scene name " + QuotedName(name)});
-        return std::nullopt;
+        return nullptr;
     }
     auto file = Read(ContentKind::Scene, name);
     if (!file) {
         Report("scene " + std::string(name), {"scene \"" + std::string(name) + "\" not found"});
-        return std::nullopt;
+        return nullptr;
     }
-    return PrepareText(name, file->label, file->text);
+    auto kept = std::find_if(documents_.begin(), documents_.end(),
+                             [name](const auto& entry) { return entry.first == name; });
+    std::shared_ptr<const SceneDocument> document;
+    if (kept != documents_.end()) {
+        if (kept->second->label == file->label && kept->second->text == file->text)
+            document = kept->second;
+        documents_.erase(kept);
+    }
+    if (!document) {
+        auto parsed = std::make_shared<SceneDocument>();
+        parsed->json = ParseJsonText(file->text, &parsed->unreadable);
+        parsed->label = std::move(file->label);
+        parsed->text = std::move(file->text);
+        document = std::move(parsed);
+    }
+    documents_.insert(documents_.begin(), {std::string(name), document});
+    if (documents_.size() > kKeptDocuments)
+        documents_.pop_back();
+    return document;
 }
 
 std::optional<PreparedScene> SceneLoader::PrepareText(std::string_view name,
                                                       const std::string& label,
                                                       const std::string& text) {
+    SceneDocument document;
+    document.label = label;
+    document.json = ParseJsonText(text, &document.unreadable);
+    return PrepareDocument(name, document);
+}
+
+std::optional<PreparedScene> SceneLoader::PrepareDocument(std::string_view name,
+                                                          const SceneDocument& document) {
+    const std::string& label = document.label;
     LoadScope scope(*this);
     LoadContext ctx(*this, label, LoadContext::Scope::Scene);
     PreparedScene scene;
     scene.name = std::string(name);
     scene.label = label;
-    std::string unreadable;
-    auto j = ParseJsonText(text, &unreadable);
+    const nlohmann::json& j = document.json;
     if (j.is_discarded() || !j.is_object()) {
-        ctx.Error("", j.is_discarded() ? unreadable : "a scene file is a JSON object");
+        ctx.Error("", j.is_discarded() ? document.unreadable : "a scene file is a JSON object");
     } else {
         for (const auto& [key, value] : j.items()) {
             std::string at = fields::Child("", key);

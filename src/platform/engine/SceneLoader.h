@@ -29,6 +29,15 @@ struct PreparedScene {
     nlohmann::json sections = nlohmann::json::object();
 };
 
+// A scene file's text as its source gave it, and the JSON it reads as.
+struct SceneDocument {
+    std::string label;
+    std::string text;
+    nlohmann::json json;
+    // Why the text is not JSON, or "".
+    std::string unreadable;
+};
+
 // A top-level member of scene files that another layer owns ("variables" for the
 // framework): checked with the rest of the file, applied to the scene before its objects.
 struct SceneSection {
@@ -58,9 +67,17 @@ class SceneLoader {
     // A block of bytes of that name from the newest source that has one (a bundle's).
     std::optional<std::string> ReadBytes(std::string_view name) const;
 
+    // Document and PrepareDocument at once.
     std::optional<PreparedScene> Prepare(std::string_view name);
     std::optional<PreparedScene> PrepareText(std::string_view name, const std::string& label,
                                              const std::string& text);
+    // The scene file of that name, read and parsed; nullptr, after its log lines, for a refused
+    // name or a file no source has. The documents of the last few scenes are kept: a scene
+    // opened again from the very same text gets the same document, unparsed again.
+    std::shared_ptr<const SceneDocument> Document(std::string_view name);
+    // Checks and builds a parsed scene file.
+    std::optional<PreparedScene> PrepareDocument(std::string_view name,
+                                                 const SceneDocument& document);
     // The template's detached root, built once and shared; nullptr when it fails.
     std::shared_ptr<GameObject> Template(std::string_view name);
     // The objects a copy of the built template makes (0 for one not built).
@@ -106,6 +123,9 @@ class SceneLoader {
     std::set<std::string, std::less<>> failedTemplates_;
     int loads_ = 0;
     std::vector<std::string> lastErrors_;
+    // The documents of the scenes read last, the latest first, by scene name.
+    static constexpr size_t kKeptDocuments = 4;
+    std::vector<std::pair<std::string, std::shared_ptr<const SceneDocument>>> documents_;
 };
 
 }  // namespace mirewind::engine

@@ -40,14 +40,20 @@ void SceneManager::Advance() {
     if (async_.empty())
         return;
     auto& op = *async_.front();
+    bool failed = false;
     if (op.frames_ == 0) {
-        op.prepared_ = runtime_.Loader().Prepare(op.scene_);
-        if (!op.prepared_) {
-            op.error_ = "scene " + op.scene_ + " could not be loaded";
-            op.done_ = true;
-            async_.erase(async_.begin());
-            return;
-        }
+        op.document_ = runtime_.Loader().Document(op.scene_);
+        failed = !op.document_;
+    } else if (op.frames_ == 1) {
+        op.prepared_ = runtime_.Loader().PrepareDocument(op.scene_, *op.document_);
+        op.document_.reset();
+        failed = !op.prepared_;
+    }
+    if (failed) {
+        op.error_ = "scene " + op.scene_ + " could not be loaded";
+        op.done_ = true;
+        async_.erase(async_.begin());
+        return;
     }
     if (op.frames_ < kAsyncFrames)
         ++op.frames_;

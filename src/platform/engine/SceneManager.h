@@ -15,7 +15,12 @@ class Runtime;
 class Scene;
 
 // An asynchronous scene load: progress goes from 0 to 0.9 while the scene is read and built,
-// and to 1 when it has replaced the open scenes.
+// and to 1 when it has replaced the open scenes. The work is spread so that no frame carries
+// all of it: the first frame reads and parses the file (or takes the document the loader kept
+// of that very text), the second checks it and builds its objects, and the scene replaces the
+// open ones at the end of the third, or of the first frame after it on which activation is
+// allowed. A refused name or a missing file fails the load on its first frame, an error in the
+// file on its second.
 class AsyncOperation {
   public:
     float Progress() const { return progress_; }
@@ -32,6 +37,7 @@ class AsyncOperation {
     float progress_ = 0.0f;
     bool done_ = false;
     std::string error_;
+    std::shared_ptr<const SceneDocument> document_;
     std::optional<PreparedScene> prepared_;
     int frames_ = 0;
 };

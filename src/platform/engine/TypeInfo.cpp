@@ -34,6 +34,20 @@ HookRunner TypeInfo::InterfaceRunner(const Reflected& component) const {
     return &HookOverrides<Component>::Interface;
 }
 
+TypeInfo::TriggerHearing TypeInfo::TriggerHeard(const Reflected& component,
+                                                const std::string*& tag) const {
+    if (!cppType_ || typeid(component) != *cppType_)
+        return TriggerHearing::Any;
+    if (!triggerHook_)
+        return TriggerHearing::None;
+    for (const TypeInfo* t = this; t && t->triggerHookOwner_ == triggerHookOwner_; t = t->base_)
+        if (t->triggerTag_) {
+            tag = t->triggerTag_(component);
+            return TriggerHearing::Tagged;
+        }
+    return TriggerHearing::Any;
+}
+
 const ShowInfo* TypeInfo::Show() const {
     for (const TypeInfo* t = this; t; t = t->base_)
         if (!t->show_.kind.empty())

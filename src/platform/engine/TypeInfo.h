@@ -130,6 +130,12 @@ class TypeInfo {
     HookRunner FrameRunner(const Reflected& component) const;
     HookRunner FixedStepRunner(const Reflected& component) const;
     HookRunner InterfaceRunner(const Reflected& component) const;
+    // Components: which colliders the trigger-entered hook of `component` reacts to. A type
+    // whose hook does nothing unless the other collider's object carries the tag in one of its
+    // fields says so at registration (TypeBuilder::TriggerTag); `tag` then points at that field.
+    // A class the registry knows only by a base may react to anything.
+    enum class TriggerHearing { None, Tagged, Any };
+    TriggerHearing TriggerHeard(const Reflected& component, const std::string*& tag) const;
 
     // Action steps: the editor's category, title and description.
     const std::string& Category() const { return category_; }
@@ -160,6 +166,11 @@ class TypeInfo {
     HookRunner frameRunner_ = nullptr;
     HookRunner fixedStepRunner_ = nullptr;
     HookRunner interfaceRunner_ = nullptr;
+    // Whether the type overrides the trigger hook, the class whose override it runs (a tag
+    // declared for that override holds for the types below it that keep it), and the tag field.
+    bool triggerHook_ = false;
+    const std::type_info* triggerHookOwner_ = nullptr;
+    std::function<const std::string*(const Reflected&)> triggerTag_;
 };
 
 }  // namespace mirewind::engine

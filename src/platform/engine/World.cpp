@@ -129,6 +129,7 @@ void World::Unregister(GameObject& object) {
 }
 
 void World::IndexTag(GameObject& object, const std::string& oldTag) {
+    ++objectsRevision_;
     auto it = tags_.find(oldTag);
     if (it != tags_.end()) {
         auto& list = it->second;
@@ -228,6 +229,7 @@ void World::Disable(Component& c) {
 }
 
 void World::ComponentAdded(Component& c) {
+    ++objectsRevision_;
     GiveId(c);
     Wake(c);
     Enable(c);
@@ -562,6 +564,7 @@ void World::DestroyComponentNow(Component& c) {
     if (it != list.end()) {
         graveyard_.push_back(std::move(*it));
         list.erase(it);
+        ++objectsRevision_;
     }
 }
 

@@ -88,6 +88,9 @@ class World {
         return out;
     }
     size_t ObjectCount() const { return objectCount_; }
+    // A count that rises whenever an object in the world takes another tag or gains or loses a
+    // component; physics checks what it knows of who hears trigger overlaps against it.
+    std::uint64_t ObjectsRevision() const { return objectsRevision_; }
     // The live object or component an id names; nullptr once it is destroyed (its id is
     // never given again while this world lives).
     GameObject* ObjectById(ObjectId id) const { return ids_.Object(id); }
@@ -214,6 +217,7 @@ class World {
     std::vector<std::weak_ptr<GameObject>> destroyQueue_;
     std::vector<std::weak_ptr<Component>> componentDestroyQueue_;
     std::vector<std::shared_ptr<void>> graveyard_;
+    std::uint64_t objectsRevision_ = 0;
 
     struct DelayedCall {
         std::weak_ptr<Component> target;

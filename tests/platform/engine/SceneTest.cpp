@@ -150,6 +150,46 @@ TEST_F(SceneTest, FailedLoadsLeaveTheOpenSceneRunning) {
     EXPECT_EQ(rt.Scenes().PreviousSceneName(), "");
 }
 
+TEST_F(SceneTest, ASceneOpenedAgainReusesItsDocumentUntilItsTextChanges) {
+    Open("Cellar");
+    const auto kept = rt.Loader().Document("Cellar");
+    ASSERT_NE(kept, nullptr);
+    Open("Porch");
+    Open("Cellar");
+    EXPECT_EQ(rt.Loader().Document("Cellar"), kept);
+    Ref<GameObject> barrel(world.Find("Barrel"));
+    Open("Cellar");
+    EXPECT_FALSE(barrel) << "the kept document builds fresh objects";
+    EXPECT_NE(world.Find("Barrel"), nullptr);
+
+    // New text under the same name (a bundle's copy, an edited file) is parsed again, by either
+    // way of loading.
+    content.Scene("Cellar", R"({"objects": [{"name": "Crate"}]})");
+    auto op = rt.Scenes().LoadSceneAsync("Cellar");
+    rt.Run(3);
+    ASSERT_TRUE(op->IsDone());
+    EXPECT_NE(world.Find("Crate"), nullptr);
+    EXPECT_EQ(world.Find("Barrel"), nullptr);
+    EXPECT_NE(rt.Loader().Document("Cellar"), kept);
+
+    // Broken text stays broken when it comes again, and fails on the load's second frame; a
+    // missing file fails on its first.
+    content.Scene("Cellar", R"({"objects": [{"name": "X", "colour": "red"}]})");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        auto failing = rt.Scenes().LoadSceneAsync("Cellar");
+        rt.Step();
+        EXPECT_FALSE(failing->IsDone());
+        rt.Step();
+        EXPECT_TRUE(failing->Failed());
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "colour"));
+    }
+    auto missing = rt.Scenes().LoadSceneAsync("Nowhere");
+    rt.Step();
+    EXPECT_TRUE(missing->Failed());
+    EXPECT_NE(world.Find("Crate"), nullptr);
+}
+
 TEST_F(SceneTest, SceneNamesThatLookLikePathsAreRefused) {
     Open("Porch");
     for (const char* name : {"../Porch", "scenes/Porch", "", ".."}) {

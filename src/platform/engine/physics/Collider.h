@@ -104,6 +104,26 @@ class Collider : public Component {
     // For a trigger, the pairs it reported at its last pass (serials, smaller first), in the
     // order it found them: what it adds to the physics' count of each pair.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> reported_;
+    // Which overlaps of it a trigger hook can hear of: whether a hook on its object hears every
+    // collider, the bits (PhysicsSystem::hearTags_) of the tags its object's hooks hear, and the
+    // bit of its object's tag when some hook hears that tag. An overlap is heard when a hook on
+    // either side hears the other.
+    struct Hearing {
+        bool all = false;
+        std::uint64_t hears = 0;
+        std::uint64_t tag = 0;
+        bool operator==(const Hearing&) const = default;
+    };
+    static bool Heard(const Hearing& a, const Hearing& b) {
+        return a.all || b.all || (a.hears & b.tag) != 0 || (b.hears & a.tag) != 0;
+    }
+    // As the physics last worked it out, and as it was before that; and the first trigger pass
+    // since it last entered Bullet's world (a pair of it found at that pass is new to it).
+    Hearing hearing_;
+    Hearing hearingBefore_;
+    std::uint64_t enteredPass_ = 0;
+    // The trigger test that last took it as a candidate, so that it is tested once.
+    std::uint64_t candidateMark_ = 0;
 };
 
 }  // namespace mirewind::engine

@@ -4,10 +4,12 @@
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/TypeInfo.h"
 #include "platform/engine/World.h"
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/physics/QuickContact.h"
@@ -234,6 +236,8 @@ void PhysicsSystem::Add(Collider& c) {
     c.serial_ = nextSerial_++;
     c.built_ = false;
     c.reported_.clear();
+    c.hearing_ = {};
+    hearingStale_ = true;
     if (!c.object_) {
         c.object_ = std::make_unique<btCollisionObject>();
         c.object_->setUserPointer(&c);
@@ -250,6 +254,7 @@ void PhysicsSystem::Remove(Collider& c) {
     c.inBullet_ = false;
     c.physics_ = nullptr;
     removedSincePass_ = true;
+    hearingStale_ = true;
     DropReported(c);
     colliders_[c.slot_] = colliders_.back();
     colliders_[c.slot_]->slot_ = c.slot_;
@@ -349,6 +354,7 @@ void PhysicsSystem::EnterBullet() {
             tree.m_root = nullptr;
         world.addCollisionObject(c->object_.get());
         c->inBullet_ = true;
+        c->enteredPass_ = pass_;
         const btBroadphaseProxy* proxy = c->object_->getBroadphaseHandle();
         if (crowd) {
             loose.push_back(tree.m_root);
@@ -520,6 +526,10 @@ void PhysicsSystem::TouchAll(Collider& trigger, std::uint64_t testedAt, Touching
                 takeCollider(colliders_[i]);
         return;
     }
+    if (gridOn_ && !gridBuilt_) {
+        BuildGrid();
+        gridBuilt_ = true;
+    }
     if (gridOn_ && GridQuery(low, high, [&](const GridEntry& e) {
             if (e.collider != &trigger)
                 take(e.collider, e.owner, e.slot);
@@ -564,7 +574,8 @@ void PhysicsSystem::TouchAgain(Collider& trigger, Touching& touching) {
     for (const MovedBox& box : movedBoxes_) {
         Collider* other = box.collider;
         if (!BoxesMeet(trigger.boundsLow_, trigger.boundsHigh_, box.low, box.high) ||
-            other == &trigger || &other->gameObject() == &trigger.gameObject())
+            other == &trigger || &other->gameObject() == &trigger.gameObject() ||
+            !Collider::Heard(trigger.hearing_, other->hearing_))
             continue;
         TestPair(trigger, *other, other->slot_, touching);
     }
@@ -675,6 +686,98 @@ void PhysicsSystem::GatherMovedBoxes() {
     }
 }
 
+std::uint64_t PhysicsSystem::HearTagBit(const std::string& tag, bool add) {
+    for (size_t i = 0; i < hearTags_.size(); ++i)
+        if (hearTags_[i] == tag)
+            return std::uint64_t{1} << i;
+    if (!add || hearTags_.size() == kMostHeardTags)
+        return 0;
+    hearTags_.push_back(tag);
+    return std::uint64_t{1} << (hearTags_.size() - 1);
+}
+
+bool PhysicsSystem::GatherHearers(std::uint64_t pass) {
+    const std::uint64_t revision = runtime_.GetWorld().ObjectsRevision();
+    if (!hearingStale_ && revision == hearingRevision_ &&
+        std::all_of(heardTagFields_.begin(), heardTagFields_.end(),
+                    [](const HeardTagField& f) { return *f.field == f.value; }))
+        return false;
+    hearingStale_ = false;
+    hearingRevision_ = revision;
+    heardTagFields_.clear();
+    hearAll_.clear();
+    for (size_t bit = 0; bit < kMostHeardTags; ++bit)
+        if (hearBitsUsed_ & (std::uint64_t{1} << bit)) {
+            taggedWith_[bit].clear();
+            hearersOf_[bit].clear();
+        }
+    std::uint64_t heard = 0;
+    for (Collider* c : colliders_) {
+        c->hearingBefore_ = c->hearing_;
+        Collider::Hearing& h = c->hearing_;
+        h = {};
+        for (const auto& component : c->gameObject().Components()) {
+            const std::string* tag = nullptr;
+            switch (component->Type().TriggerHeard(*component, tag)) {
+                case TypeInfo::TriggerHearing::None:
+                    break;
+                case TypeInfo::TriggerHearing::Tagged:
+                    heardTagFields_.push_back({tag, *tag});
+                    if (const std::uint64_t bit = HearTagBit(*tag, true)) {
+                        h.hears |= bit;
+                        break;
+                    }
+                    h.all = true;
+                    break;
+                case TypeInfo::TriggerHearing::Any:
+                    h.all = true;
+                    break;
+            }
+        }
+        heard |= h.hears;
+        if (h.all)
+            hearAll_.push_back(c);
+    }
+    hearBitsUsed_ = heard;
+    bool changed = false;
+    for (Collider* c : colliders_) {
+        Collider::Hearing& h = c->hearing_;
+        if (heard != 0) {
+            h.tag = HearTagBit(c->gameObject().Tag(), false) & heard;
+            for (std::uint64_t bits = h.hears; bits != 0; bits &= bits - 1)
+                hearersOf_[static_cast<size_t>(std::countr_zero(bits))].push_back(c);
+            if (h.tag != 0)
+                taggedWith_[static_cast<size_t>(std::countr_zero(h.tag))].push_back(c);
+        }
+        // A collider new to Bullet's world this pass has no pairs to leave out.
+        changed = changed || (c->inBullet_ && c->enteredPass_ < pass && h != c->hearingBefore_);
+    }
+    return changed;
+}
+
+void PhysicsSystem::TouchHeard(Collider& trigger, Touching& touching) {
+    const std::uint64_t mark = ++candidateMark_;
+    auto take = [&](Collider* other) {
+        if (other->candidateMark_ == mark || other == &trigger)
+            return;
+        other->candidateMark_ = mark;
+        if (&other->gameObject() == &trigger.gameObject() || !other->inBullet_)
+            return;
+        const Box& box = boxes_[other->slot_];
+        if (BoxesMeet(trigger.boundsLow_, trigger.boundsHigh_, box.low, box.high))
+            TestPair(trigger, *other, other->slot_, touching);
+    };
+    for (Collider* other : hearAll_)
+        take(other);
+    const Collider::Hearing& h = trigger.hearing_;
+    for (std::uint64_t bits = h.hears; bits != 0; bits &= bits - 1)
+        for (Collider* other : taggedWith_[static_cast<size_t>(std::countr_zero(bits))])
+            take(other);
+    if (h.tag != 0)
+        for (Collider* other : hearersOf_[static_cast<size_t>(std::countr_zero(h.tag))])
+            take(other);
+}
+
 void PhysicsSystem::DropReported(Collider& trigger) {
     dropped_.insert(dropped_.end(), trigger.reported_.begin(), trigger.reported_.end());
     trigger.reported_.clear();
@@ -699,8 +802,9 @@ void PhysicsSystem::ReportTriggers() {
     gridOn_ = (removed || !few) && colliders_.size() > kFewColliders;
     // Shapes described in an earlier pass, or before a handler moved something, are stale.
     ++quickPass_;
-    if (gridOn_)
-        BuildGrid();
+    gridBuilt_ = false;
+    // When who hears what has changed, what a trigger touched may leave out a pair heard now.
+    const bool hearingChanged = GatherHearers(pass);
     // Looking for the body of each collider walks up its parents; mostly there is none at all.
     const bool anyBodies = Rigidbody::Instances() > 0;
     Touching touching;
@@ -714,10 +818,14 @@ void PhysicsSystem::ReportTriggers() {
         }
         touching.self = c->object_.get();
         found_.clear();
-        // The trigger's last test, or 0 to test every pair.
-        const std::uint64_t testedAt = c->changedAt_ > c->testedAt_ ? 0 : c->testedAt_;
+        // Only overlaps some hook hears are followed, and what a trigger touched holds those
+        // alone. The trigger's last test, or 0 to test every pair.
+        const std::uint64_t testedAt =
+            hearingChanged || c->changedAt_ > c->testedAt_ ? 0 : c->testedAt_;
         if (!removed && few && testedAt != 0 && c->testedAt_ + 1 == pass)
             TouchAgain(*c, touching);
+        else if (!c->hearing_.all)
+            TouchHeard(*c, touching);
         else
             TouchAll(*c, testedAt, touching);
         c->testedAt_ = pass;
@@ -762,10 +870,15 @@ void PhysicsSystem::ReportTriggers() {
             c->reported_.push_back(now.key);
     }
     // A pair is new when no trigger reported it at the last pass; new pairs are told in the
-    // order of their serials, whichever trigger found them.
+    // order of their serials, whichever trigger found them. A pair of two colliders that were
+    // both there at the last pass, where no hook heard of them (a tag given, a listener added,
+    // a hook's tag changed), went unfollowed and may have touched then: it is taken as touching
+    // since before, as a pair followed all along would be, and so not told.
     fresh_.clear();
     for (const Seen& s : added_)
-        if (overlaps_[s.key]++ == 0)
+        if (overlaps_[s.key]++ == 0 &&
+            !(hearingChanged && s.first->enteredPass_ < pass && s.second->enteredPass_ < pass &&
+              !Collider::Heard(s.first->hearingBefore_, s.second->hearingBefore_)))
             fresh_.push_back(s);
     for (const Key& key : dropped_) {
         auto it = overlaps_.find(key);

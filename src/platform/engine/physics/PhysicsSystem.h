@@ -2,10 +2,12 @@
 
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -63,6 +65,9 @@ class PhysicsSystem {
     // How many times a collider's place or shape was handed to Bullet; for tests and
     // benchmarks of what a step costs.
     std::uint64_t Updates() const { return updates_; }
+    // How many overlaps with a trigger were followed at the last step: only those some trigger
+    // hook can hear of; for tests and benchmarks of what a step keeps.
+    size_t FollowedOverlaps() const { return overlaps_.size(); }
     // The depth of Bullet's broadphase trees (the longest path from a root to a collider); for
     // tests of what an insert or a cast walks.
     int TreeDepth() const;
@@ -112,6 +117,17 @@ class PhysicsSystem {
     void TouchAgain(Collider& trigger, Touching& touching);
     // Fills movedBoxes_ from movedNow_, for TouchAgain.
     void GatherMovedBoxes();
+    // Works out who hears of each collider's overlaps (Collider::Hearing) and files the
+    // colliders by the tags heard, when anything it depends on may have changed since the last
+    // time: answers whether the hearing of a collider that was in Bullet's world before the pass
+    // `pass` did change.
+    bool GatherHearers(std::uint64_t pass);
+    // The bit of `tag` among the tags hooks hear, given one when `add` and there is room; 0 when
+    // it has none.
+    std::uint64_t HearTagBit(const std::string& tag, bool add);
+    // What a trigger whose own object's hooks do not hear every collider touches, among the
+    // colliders an overlap with it could be heard by: no hook would hear of any other.
+    void TouchHeard(Collider& trigger, Touching& touching);
 
     Runtime& runtime_;
     std::unique_ptr<Bullet> bullet_;
@@ -195,8 +211,33 @@ class PhysicsSystem {
     std::uint32_t gridQuery_ = 0;
     std::uint32_t gridMask_ = 0;
     float gridInverse_ = 1.0f;
-    // Whether this pass's TouchAll asks the grid rather than Bullet's tree.
+    // Whether this pass's TouchAll asks the grid rather than Bullet's tree, and whether the grid
+    // has been made for it (at the first ask: a crowd whose triggers hear only some tags asks
+    // none).
     bool gridOn_ = false;
+    bool gridBuilt_ = false;
+    // The tags trigger hooks hear (TypeBuilder::TriggerTag), each with its bit in
+    // Collider::Hearing; the list only grows, so that a bit keeps its tag from pass to pass. A
+    // hook whose tag finds no room hears every collider.
+    static constexpr size_t kMostHeardTags = 64;
+    std::vector<std::string> hearTags_;
+    // Of this pass: the colliders whose objects hear every collider; for each bit, the colliders
+    // whose object carries that tag and those whose hooks hear it; the bits those lists use.
+    std::vector<Collider*> hearAll_;
+    std::array<std::vector<Collider*>, kMostHeardTags> taggedWith_;
+    std::array<std::vector<Collider*>, kMostHeardTags> hearersOf_;
+    std::uint64_t hearBitsUsed_ = 0;
+    std::uint64_t candidateMark_ = 0;
+    // What the hearing was worked out from: the world's objects as of its revision, the
+    // colliders there were (hearingStale_ when one came or went since), and the value of each
+    // hook's tag field.
+    std::uint64_t hearingRevision_ = 0;
+    bool hearingStale_ = true;
+    struct HeardTagField {
+        const std::string* field;
+        std::string value;
+    };
+    std::vector<HeardTagField> heardTagFields_;
     // Each collider's shape as the direct test sees it, by slot, worked out once in the pass
     // that first tests it (nothing moves inside a pass): a crowd meets each collider in many
     // pairs.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -29,6 +30,35 @@ class TestTriggerProbe : public Component {
 };
 
 MW_REGISTER(TestTriggerProbe) {}
+
+// Journals an entry as TestTriggerProbe does, but only of colliders on objects tagged
+// `heardTag`: TestTaggedTriggerProbe says so to the registry, TestSilentTagProbe does not, so
+// physics follows every overlap of the latter.
+class TestTaggedTriggerProbe : public Component {
+    MW_REFLECTED(TestTaggedTriggerProbe, Component)
+  public:
+    std::string heardTag = "Player";
+
+    void OnTriggerEntered(Collider& other) override {
+        if (other.gameObject().CompareTag(heardTag))
+            Journal().push_back(gameObject().Name() + "<-" + other.gameObject().Name());
+    }
+};
+
+MW_REGISTER(TestTaggedTriggerProbe) {
+    type.Field("heardTag", &TestTaggedTriggerProbe::heardTag)
+        .TriggerTag(&TestTaggedTriggerProbe::heardTag);
+}
+
+class TestSilentTagProbe : public TestTaggedTriggerProbe {
+    MW_REFLECTED(TestSilentTagProbe, TestTaggedTriggerProbe)
+  public:
+    void OnTriggerEntered(Collider& other) override {
+        TestTaggedTriggerProbe::OnTriggerEntered(other);
+    }
+};
+
+MW_REGISTER(TestSilentTagProbe) {}
 
 class TriggerTest : public test::PhysicsTest {
   protected:
@@ -273,6 +303,169 @@ TEST_F(TriggerTest, ObjectDestroyedAtTheEndOfTheFrameStillHearsItsOwnEntry) {
     rt.Step();
     EXPECT_EQ(Journal(), (Strings{"Zone<-Ball", "Ball<-Zone"}));
     EXPECT_EQ(physics.ColliderCount(), 0u);
+}
+
+// A crowd of triggers whose hooks hear the player alone, stacked on one spot, as zombies that
+// spawn on top of each other are, beside a crate nobody listens to.
+class HeardTriggerTest : public test::PhysicsTest {
+  protected:
+    HeardTriggerTest() {
+        for (const char* name : {"ZombieA", "ZombieB", "ZombieC"}) {
+            SphereCollider& trigger = Ball(name, {0, 0, 0}, 1.0f);
+            trigger.isTrigger = true;
+            trigger.gameObject().SetTag("EnemyZombie");
+            trigger.gameObject().AddComponent<TestTaggedTriggerProbe>();
+        }
+        Box("Crate", {0.5f, 0, 0});
+    }
+
+    // The journal's entries heard by `receiver`.
+    static Strings HeardBy(const std::string& receiver) {
+        Strings out;
+        for (const std::string& entry : Journal())
+            if (entry.starts_with(receiver + "<-"))
+                out.push_back(entry);
+        return out;
+    }
+};
+
+TEST_F(HeardTriggerTest, OverlapsThatNoHookHearsAreNotFollowed) {
+    rt.Run(3);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_EQ(physics.FollowedOverlaps(), 0u) << "zombies among zombies and a crate";
+
+    SphereCollider& player = Ball("Player", {0.3f, 0, 0}, 0.4f);
+    player.gameObject().SetTag("Player");
+    rt.Step();
+    EXPECT_EQ(Journal(), (Strings{"ZombieA<-Player", "ZombieB<-Player", "ZombieC<-Player"}));
+    EXPECT_EQ(physics.FollowedOverlaps(), 3u);
+    rt.Run(3);
+    EXPECT_EQ(Journal().size(), 3u) << "staying inside is no new entry";
+    player.transform().SetPosition({5, 0, 0});
+    rt.Step();
+    player.transform().SetPosition({-0.3f, 0, 0});
+    rt.Step();
+    EXPECT_EQ(Journal().size(), 6u) << "coming back is";
+}
+
+TEST_F(HeardTriggerTest, HooksWithoutATagAndHooksNamingTheCrowdsTagStillHear) {
+    // Neither is a trigger, so only the crowd's side can find these overlaps.
+    Ball("Listener", {-0.5f, 0, 0}).gameObject().AddComponent<TestTriggerProbe>();
+    SphereCollider& watcher = Ball("Watcher", {0, 0.5f, 0});
+    watcher.gameObject().AddComponent<TestTaggedTriggerProbe>().heardTag = "EnemyZombie";
+    rt.Step();
+    EXPECT_EQ(HeardBy("Listener"),
+              (Strings{"Listener<-ZombieA", "Listener<-ZombieB", "Listener<-ZombieC"}));
+    EXPECT_EQ(HeardBy("Watcher"),
+              (Strings{"Watcher<-ZombieA", "Watcher<-ZombieB", "Watcher<-ZombieC"}));
+    EXPECT_EQ(Journal().size(), 6u);
+    EXPECT_EQ(physics.FollowedOverlaps(), 6u);
+}
+
+// An overlap that comes to be heard while it already touches began before anyone listened, as
+// with a pair followed all along: it is not told; one that begins afterwards is.
+TEST_F(HeardTriggerTest, AnOverlapThatComesToBeHeardWhileTouchingIsNoEntry) {
+    GameObject& stranger = Ball("Stranger", {0, -0.5f, 0}).gameObject();
+    rt.Step();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a listener joins the crate",
+         [&] { world.Find("Crate")->AddComponent<TestTriggerProbe>(); }},
+        {"the stranger takes the tag the crowd hears", [&] { stranger.SetTag("Player"); }},
+        {"a zombie comes to hear the crate's tag",
+         [&] {
+             world.Find("Crate")->SetTag("Crate");
+             world.Find("ZombieA")->GetComponent<TestTaggedTriggerProbe>()->heardTag = "Crate";
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        rt.Run(2);
+        EXPECT_TRUE(Journal().empty());
+    }
+    stranger.transform().SetPosition({0, -9, 0});
+    world.Find("Crate")->transform().SetPosition({9, 0, 0});
+    rt.Step();
+    stranger.transform().SetPosition({0, -0.5f, 0});
+    world.Find("Crate")->transform().SetPosition({0.5f, 0, 0});
+    rt.Step();
+    EXPECT_EQ(Journal(), (Strings{"ZombieA<-Crate", "Crate<-ZombieA", "Crate<-ZombieB",
+                                  "ZombieB<-Stranger", "Crate<-ZombieC", "ZombieC<-Stranger"}));
+}
+
+// A moving crowd past the grid's threshold, some of it coming and going, played twice side by
+// side, far apart: crowd "A" with hooks that name their tag, crowd "B" with the same hooks
+// unnamed, whose overlaps are all followed. Every hook hears the same entries in the same order.
+class HeardTriggerCrowdTest : public test::PhysicsTest {
+  protected:
+    struct Crowd {
+        std::vector<Collider*> zombies;
+        std::vector<GameObject*> players;
+        float x = 0;
+    };
+    Crowd Make(const std::string& prefix, float x, bool named) {
+        Crowd crowd;
+        crowd.x = x;
+        for (int i = 0; i < 60; ++i) {
+            SphereCollider& z = Ball(prefix + "Z" + std::to_string(i), {x, 0, 0}, 0.6f);
+            z.isTrigger = true;
+            z.gameObject().SetTag("EnemyZombie");
+            if (named)
+                z.gameObject().AddComponent<TestTaggedTriggerProbe>();
+            else
+                z.gameObject().AddComponent<TestSilentTagProbe>();
+            crowd.zombies.push_back(&z);
+        }
+        // Three players, and a listener that hears every collider.
+        for (int i = 0; i < 4; ++i) {
+            GameObject& p = Ball(prefix + "P" + std::to_string(i), {x, 0, 0}, 0.4f).gameObject();
+            if (i < 3)
+                p.SetTag("Player");
+            p.AddComponent<TestTriggerProbe>();
+            crowd.players.push_back(&p);
+        }
+        Box(prefix + "Crate", {x, 0, 0}).isTrigger = true;
+        return crowd;
+    }
+    static void Move(Crowd& crowd, int step) {
+        const auto at = static_cast<float>(step);
+        for (size_t i = 0; i < crowd.zombies.size(); ++i) {
+            const float t = 0.05f * at + static_cast<float>(i);
+            crowd.zombies[i]->transform().SetPosition(
+                {crowd.x + 4.0f * std::sin(t * 0.7f), 0.0f, 4.0f * std::cos(t * 1.3f)});
+            if ((i + static_cast<size_t>(step)) % 37 == 0)
+                crowd.zombies[i]->SetEnabled(!crowd.zombies[i]->Enabled());
+        }
+        for (size_t i = 0; i < crowd.players.size(); ++i)
+            crowd.players[i]->transform().SetPosition(
+                {crowd.x + 3.0f * std::cos(0.03f * at * static_cast<float>(i + 1)), 0.0f, 0.0f});
+    }
+    // The journal's entries of one crowd, its prefix taken off.
+    static Strings Of(const std::string& prefix) {
+        Strings out;
+        for (std::string entry : Journal()) {
+            if (!entry.starts_with(prefix))
+                continue;
+            for (size_t at; (at = entry.find(prefix)) != std::string::npos;)
+                entry.erase(at, prefix.size());
+            out.push_back(entry);
+        }
+        return out;
+    }
+};
+
+TEST_F(HeardTriggerCrowdTest, NamingTheTagChangesNoEntry) {
+    Crowd named = Make("A.", -100.0f, true);
+    Crowd followed = Make("B.", 100.0f, false);
+    for (int step = 0; step < 120; ++step) {
+        Move(named, step);
+        Move(followed, step);
+        rt.Step();
+    }
+    const Strings expected = Of("B.");
+    EXPECT_GT(expected.size(), 100u);
+    EXPECT_EQ(Of("A."), expected);
+    EXPECT_LT(physics.FollowedOverlaps(), 1000u);
 }
 
 }  // namespace
