@@ -159,14 +159,37 @@ class TypeBuilder {
         f.copy = [member](const Reflected& src, Reflected& dst, CopyContext& ctx) {
             Traits::Copy(static_cast<const T&>(src).*member, static_cast<T&>(dst).*member, ctx);
         };
-        for (auto& existing : info_.fields_) {
-            if (existing.name == f.name) {
-                existing = std::move(f);
-                return *this;
-            }
-        }
-        info_.fields_.push_back(std::move(f));
-        return *this;
+        return Add(std::move(f));
+    }
+
+    // A field kept behind a getter and a setter, so that every write (scene files, templates
+    // copied, scenario verbs) goes through the setter as code's writes do: for a class whose
+    // setters keep something in step with the value, such as the interface's change clock.
+    template <typename C, typename G, typename S>
+    TypeBuilder& Field(const char* name, G (C::*getter)() const, void (C::*setter)(S)) {
+        using F = std::remove_cvref_t<G>;
+        using Traits = FieldTraits<F>;
+        FieldInfo f;
+        f.name = name;
+        f.kind = Traits::kKind;
+        f.typeName = Traits::Name();
+        f.read = [getter, setter](Reflected& obj, const nlohmann::json& j, ReadContext& ctx,
+                                  const std::string& path) {
+            T& self = static_cast<T&>(obj);
+            F value = (self.*getter)();
+            Traits::Read(value, j, ctx, path);
+            (self.*setter)(std::move(value));
+        };
+        f.write = [getter](const Reflected& obj) {
+            return Traits::Write((static_cast<const T&>(obj).*getter)());
+        };
+        f.copy = [getter, setter](const Reflected& src, Reflected& dst, CopyContext& ctx) {
+            T& self = static_cast<T&>(dst);
+            F value = (self.*getter)();
+            Traits::Copy((static_cast<const T&>(src).*getter)(), value, ctx);
+            (self.*setter)(std::move(value));
+        };
+        return Add(std::move(f));
     }
 
     // Scene data must give the field described last a number of at least `least`; a smaller
@@ -280,6 +303,18 @@ class TypeBuilder {
     }
 
   private:
+    // A field named again (a derived type's) takes the place of the one it names.
+    TypeBuilder& Add(FieldInfo f) {
+        for (auto& existing : info_.fields_) {
+            if (existing.name == f.name) {
+                existing = std::move(f);
+                return *this;
+            }
+        }
+        info_.fields_.push_back(std::move(f));
+        return *this;
+    }
+
     TypeInfo& info_;
 };
 

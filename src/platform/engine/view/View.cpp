@@ -15,6 +15,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/InterfaceClock.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Sprite.h"
 #include "platform/engine/ui/Text.h"
@@ -261,14 +262,16 @@ void View::Rebuild() {
 
 void View::Read() {
     World& world = runtime_.GetWorld();
-    if (world.IdRevision() != revision_) {
+    const bool rebuilt = world.IdRevision() != revision_;
+    if (rebuilt) {
         Rebuild();
         revision_ = world.IdRevision();
     }
     ++reads_;
     const glm::vec2 screen = RectTransform::ScreenSize();
     const std::int64_t w = ViewQuantise(screen.x, 1.0f), h = ViewQuantise(screen.y, 1.0f);
-    if (w != screen_[0] || h != screen_[1]) {
+    const bool screenMoved = w != screen_[0] || h != screen_[1];
+    if (screenMoved) {
         screen_[0] = w;
         screen_[1] = h;
         screenChanged_ = true;
@@ -276,14 +279,29 @@ void View::Read() {
     }
     screenSize_[0] = screen.x;
     screenSize_[1] = screen.y;
-    for (Item& item : items_) {
-        // An off record that was off before has nothing to read: most of a menu's records.
-        if (!item.held && values_[item.first] == 0 && !IsOn(item))
+    // The interface is read only when something in it may have changed: one of its fields
+    // (their setters tick the clock), a component coming on or going off, the screen, or the
+    // records themselves. Most frames nothing did, and its records are not looked at.
+    const std::uint64_t clock = InterfaceClock::Now();
+    const std::uint64_t live = world.LiveRevision();
+    interfaceStill_ = !rebuilt && !screenMoved && clock == interfaceSeen_ && live == liveSeen_;
+    interfaceSeen_ = clock;
+    liveSeen_ = live;
+    for (int s = 0; s < kSections; ++s) {
+        const auto section = static_cast<Section>(s);
+        if (interfaceStill_ && (section == Section::Canvas || section == Section::Text ||
+                                section == Section::Image || section == Section::Button))
             continue;
-        const bool pending = item.changed != 0;
-        ReadItem(item, false);
-        if (!pending && item.changed)
-            ++changedIn_[static_cast<int>(item.section)];
+        for (std::uint32_t place : sections_[s]) {
+            Item& item = items_[place];
+            // An off record that was off before has nothing to read: most of a menu's records.
+            if (!item.held && values_[item.first] == 0 && !IsOn(item))
+                continue;
+            const bool pending = item.changed != 0;
+            ReadItem(item, false);
+            if (!pending && item.changed)
+                ++changedIn_[s];
+        }
     }
     if (ReadScenes())
         scenesChanged_ = true;
@@ -318,9 +336,11 @@ const View::Node& View::NodeRect(int index) {
         return node;
     node.readAt = reads_;
     const RectTransform& r = *node.rect;
-    const float fields[10] = {
-        r.anchorMin.x,        r.anchorMin.y, r.anchorMax.x, r.anchorMax.y, r.anchoredPosition.x,
-        r.anchoredPosition.y, r.sizeDelta.x, r.sizeDelta.y, r.pivot.x,     r.pivot.y};
+    const glm::vec2 &anchorMin = r.AnchorMin(), &anchorMax = r.AnchorMax(),
+                    &anchored = r.AnchoredPosition(), &sizeDelta = r.SizeDelta(),
+                    &pivot = r.Pivot();
+    const float fields[10] = {anchorMin.x, anchorMin.y, anchorMax.x, anchorMax.y, anchored.x,
+                              anchored.y,  sizeDelta.x, sizeDelta.y, pivot.x,     pivot.y};
     const Node* parent = node.parent >= 0 ? &NodeRect(node.parent) : nullptr;
     const bool moved = std::memcmp(fields, node.fields, sizeof fields) != 0 ||
                        screenMovedAt_ == reads_ || node.movedAt == 0 ||
@@ -343,19 +363,19 @@ const View::Node& View::NodeRect(int index) {
         pw = parent->w;
         ph = parent->h;
     }
-    const glm::vec2 span = r.anchorMax - r.anchorMin;
-    node.w = pw * span.x + r.sizeDelta.x;
-    node.h = ph * span.y + r.sizeDelta.y;
+    const glm::vec2 span = anchorMax - anchorMin;
+    node.w = pw * span.x + sizeDelta.x;
+    node.h = ph * span.y + sizeDelta.y;
     // The pivot sits at its share of the anchors' span, moved by the anchored position.
-    const float pivotX = px + pw * (r.anchorMin.x + span.x * r.pivot.x) + r.anchoredPosition.x;
-    const float pivotY = py + ph * (r.anchorMin.y + span.y * r.pivot.y) + r.anchoredPosition.y;
-    node.x = pivotX - node.w * r.pivot.x;
-    node.y = pivotY - node.h * r.pivot.y;
+    const float pivotX = px + pw * (anchorMin.x + span.x * pivot.x) + anchored.x;
+    const float pivotY = py + ph * (anchorMin.y + span.y * pivot.y) + anchored.y;
+    node.x = pivotX - node.w * pivot.x;
+    node.y = pivotY - node.h * pivot.y;
     return node;
 }
 
 void View::ReadRect(Item& item, std::uint32_t at, std::uint32_t group, bool force) {
-    if (item.node < 0)
+    if (item.node < 0 || (interfaceStill_ && !force))
         return;
     const Node& node = NodeRect(item.node);
     if (node.movedAt != reads_ && !force)
@@ -466,36 +486,37 @@ void View::ReadItem(Item& item, bool force) {
         }
         case Section::Canvas: {
             const auto& canvas = static_cast<const Canvas&>(c);
-            Set(item, 1, canvas.sortingOrder, kViewState);
+            Set(item, 1, canvas.SortingOrder(), kViewState);
             Set(item, 2, canvas.CoversScreen() ? 0 : 1, kViewState);
             break;
         }
         case Section::Text: {
             const auto& text = static_cast<const Text&>(c);
-            ReadColour(item, 1, text.color, force);
-            Set(item, 2, text.fontSize, kViewState);
+            ReadColour(item, 1, text.GetColor(), force);
+            Set(item, 2, text.FontSize(), kViewState);
             ReadRect(item, 3, kViewRect, force);
-            if (item.text != text.text) {
-                item.text.assign(text.text);
+            if (item.text != text.GetText()) {
+                item.text.assign(text.GetText());
                 item.changed |= kViewText;
             }
             break;
         }
         case Section::Image: {
             const auto& image = static_cast<const Image&>(c);
-            ReadColour(item, 1, image.color, force);
-            Set(item, 2, ViewQuantise(image.fillAmount, 1000.0f), kViewState);
+            ReadColour(item, 1, image.GetColor(), force);
+            Set(item, 2, ViewQuantise(image.FillAmount(), 1000.0f), kViewState);
             ReadRect(item, 3, kViewRect, force);
-            if (force || image.sprite.get() != item.sprite) {
-                item.sprite = image.sprite.get();
-                item.text.assign(image.sprite ? std::string_view(image.sprite->name) : "");
+            const Sprite* sprite = image.GetSprite().get();
+            if (force || sprite != item.sprite) {
+                item.sprite = sprite;
+                item.text.assign(sprite ? std::string_view(sprite->name) : "");
                 item.changed |= kViewText;
             }
             break;
         }
         case Section::Button: {
             const auto& button = static_cast<const Button&>(c);
-            Set(item, 1, button.interactable ? 1 : 0, kViewState);
+            Set(item, 1, button.Interactable() ? 1 : 0, kViewState);
             ReadRect(item, 2, kViewRect, force);
             break;
         }

@@ -152,6 +152,11 @@ class View {
         std::int64_t p[3] = {0, 0, 0};
         std::int64_t yaw = 0;
     } pose_;
+    // The interface's change clock and the world's live revision as last read, and whether
+    // neither (nor the screen, nor the records) moved since the read before this one.
+    std::uint64_t interfaceSeen_ = 0;
+    std::uint64_t liveSeen_ = 0;
+    bool interfaceStill_ = false;
     bool scenesChanged_ = false;
     bool screenChanged_ = false;
     // How many records of each section have changes not yet sent.

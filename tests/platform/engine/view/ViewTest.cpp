@@ -70,11 +70,12 @@ class ViewTest : public test::EngineTest {
         canvasObject.AddComponent<Canvas>();
         GameObject& labelObject = world.CreateObject("Label", &canvasObject);
         auto& labelRect = labelObject.AddComponent<RectTransform>();
-        labelRect.anchorMin = labelRect.anchorMax = {0.0f, 1.0f};
-        labelRect.pivot = {0.0f, 1.0f};
-        labelRect.sizeDelta = {200.0f, 40.0f};
+        labelRect.SetAnchorMin({0.0f, 1.0f});
+        labelRect.SetAnchorMax({0.0f, 1.0f});
+        labelRect.SetPivot({0.0f, 1.0f});
+        labelRect.SetSizeDelta({200.0f, 40.0f});
         label = &labelObject.AddComponent<Text>();
-        label->text = "03:12";
+        label->SetText("03:12");
         GameObject& barObject = world.CreateObject("Bar", &canvasObject);
         barObject.AddComponent<RectTransform>();
         bar = &barObject.AddComponent<Image>();
