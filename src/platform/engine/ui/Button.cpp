@@ -30,7 +30,7 @@ void Button::SetInteractable(bool value) {
     if (value == interactable_)
         return;
     interactable_ = value;
-    InterfaceClock::Tick();
+    InterfaceClock::Tick(Id());
 }
 
 bool Button::Click() {

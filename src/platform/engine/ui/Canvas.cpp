@@ -14,14 +14,15 @@ void Canvas::SetSortingOrder(int value) {
     if (value == sortingOrder_)
         return;
     sortingOrder_ = value;
-    InterfaceClock::Tick();
+    InterfaceClock::Tick(Id());
 }
 
 void Canvas::SetRenderMode(CanvasRenderMode value) {
     if (value == renderMode_)
         return;
     renderMode_ = value;
-    InterfaceClock::Tick();
+    // Whether the canvas covers the screen moves every rectangle under it.
+    InterfaceClock::Tick({});
 }
 
 }  // namespace mirewind::engine

@@ -21,7 +21,7 @@ void Image::SetSprite(std::shared_ptr<Sprite> value) {
     if (value == sprite_)
         return;
     sprite_ = std::move(value);
-    InterfaceClock::Tick();
+    InterfaceClock::Tick(Id());
 }
 
 void Image::SetColor(const Color& value) {
@@ -29,7 +29,7 @@ void Image::SetColor(const Color& value) {
     if (std::memcmp(&value, &color_, sizeof value) == 0)
         return;
     color_ = value;
-    InterfaceClock::Tick();
+    InterfaceClock::Tick(Id());
 }
 
 void Image::SetFillAmount(float amount) {
@@ -37,7 +37,7 @@ void Image::SetFillAmount(float amount) {
     if (value == fillAmount_)
         return;
     fillAmount_ = value;
-    InterfaceClock::Tick();
+    InterfaceClock::Tick(Id());
 }
 
 }  // namespace mirewind::engine

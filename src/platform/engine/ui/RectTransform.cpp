@@ -38,7 +38,8 @@ void RectTransform::Write(glm::vec2& field, const glm::vec2& value) {
     if (std::memcmp(&field, &value, sizeof value) == 0)
         return;
     field = value;
-    InterfaceClock::Tick();
+    // A rectangle moves the elements below it too.
+    InterfaceClock::Tick({});
 }
 
 glm::vec2 RectTransform::Rect() const {

@@ -20,7 +20,7 @@ void Text::SetText(const std::string& value) {
     // Assigned into the room the text has, so that a label rewritten each second allocates
     // nothing once it has held its longest words.
     text_.assign(value);
-    InterfaceClock::Tick();
+    InterfaceClock::Tick(Id());
 }
 
 void Text::SetColor(const Color& value) {
@@ -28,14 +28,14 @@ void Text::SetColor(const Color& value) {
     if (std::memcmp(&value, &color_, sizeof value) == 0)
         return;
     color_ = value;
-    InterfaceClock::Tick();
+    InterfaceClock::Tick(Id());
 }
 
 void Text::SetFontSize(int value) {
     if (value == fontSize_)
         return;
     fontSize_ = value;
-    InterfaceClock::Tick();
+    InterfaceClock::Tick(Id());
 }
 
 }  // namespace mirewind::engine

@@ -282,31 +282,45 @@ void View::Read() {
     // The interface is read only when something in it may have changed: one of its fields
     // (their setters tick the clock), a component coming on or going off, the screen, or the
     // records themselves. Most frames nothing did, and its records are not looked at.
-    const std::uint64_t clock = InterfaceClock::Now();
     const std::uint64_t live = world.LiveRevision();
-    interfaceStill_ = !rebuilt && !screenMoved && clock == interfaceSeen_ && live == liveSeen_;
-    interfaceSeen_ = clock;
+    interfaceStill_ = !rebuilt && !screenMoved && live == liveSeen_;
     liveSeen_ = live;
+    // The elements the interface clock names since the last read; when it cannot tell (a
+    // layout moved, or more changed than it remembers), every one.
+    if (interfaceStill_ && InterfaceClock::Now() != interfaceSeen_)
+        interfaceStill_ = InterfaceClock::ForEachSince(interfaceSeen_, [this](ObjectId id) {
+            const auto at = std::lower_bound(
+                items_.begin(), items_.end(), id,
+                [](const Item& item, ObjectId wanted) { return item.id.index < wanted.index; });
+            if (at != items_.end() && at->id == id && IsInterface(at->section))
+                ReadOne(*at);
+        });
+    interfaceSeen_ = InterfaceClock::Now();
     for (int s = 0; s < kSections; ++s) {
-        const auto section = static_cast<Section>(s);
-        if (interfaceStill_ && (section == Section::Canvas || section == Section::Text ||
-                                section == Section::Image || section == Section::Button))
+        if (interfaceStill_ && IsInterface(static_cast<Section>(s)))
             continue;
-        for (std::uint32_t place : sections_[s]) {
-            Item& item = items_[place];
-            // An off record that was off before has nothing to read: most of a menu's records.
-            if (!item.held && values_[item.first] == 0 && !IsOn(item))
-                continue;
-            const bool pending = item.changed != 0;
-            ReadItem(item, false);
-            if (!pending && item.changed)
-                ++changedIn_[s];
-        }
+        for (std::uint32_t place : sections_[s])
+            ReadOne(items_[place]);
     }
     if (ReadScenes())
         scenesChanged_ = true;
     frame_ = runtime_.GetTime().FrameCount();
     time_ = runtime_.GetTime().GameTime();
+}
+
+bool View::IsInterface(Section section) {
+    return section == Section::Canvas || section == Section::Text || section == Section::Image ||
+           section == Section::Button;
+}
+
+void View::ReadOne(Item& item) {
+    // An off record that was off before has nothing to read: most of a menu's records.
+    if (!item.held && values_[item.first] == 0 && !IsOn(item))
+        return;
+    const bool pending = item.changed != 0;
+    ReadItem(item, false);
+    if (!pending && item.changed)
+        ++changedIn_[static_cast<int>(item.section)];
 }
 
 bool View::ReadScenes() {

@@ -100,6 +100,9 @@ class View {
 
     void Rebuild();
     void Read();
+    static bool IsInterface(Section section);
+    // Reads a record unless it was off and still is.
+    void ReadOne(Item& item);
     // Whether the record's component is on now (a collider: in the physics world).
     static bool IsOn(const Item& item);
     // `force`: every value is read, as for a record that has just come on.
@@ -153,7 +156,8 @@ class View {
         std::int64_t yaw = 0;
     } pose_;
     // The interface's change clock and the world's live revision as last read, and whether
-    // neither (nor the screen, nor the records) moved since the read before this one.
+    // this read looks only at the elements the clock names (nothing else of the interface,
+    // the screen, the records or what is on moved since the read before).
     std::uint64_t interfaceSeen_ = 0;
     std::uint64_t liveSeen_ = 0;
     bool interfaceStill_ = false;
