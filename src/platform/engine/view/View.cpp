@@ -84,6 +84,28 @@ void ViewStatesBaseFirst(const TypeInfo* type, std::vector<const StateInfo*>& ou
         out.push_back(&state);
 }
 
+// `"index.generation":`, as a record's key is written; answers its length.
+std::uint8_t ViewKey(ObjectId id, char (&key)[24]) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    auto put = [&](std::uint32_t n) {
+        do {
+            *--at = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+    };
+    *--at = ':';
+    *--at = '"';
+    put(id.generation);
+    *--at = '.';
+    put(id.index);
+    *--at = '"';
+    const auto size = static_cast<std::uint8_t>(end - at);
+    std::memcpy(key, at, size);
+    return size;
+}
+
 constexpr const char* kViewSectionNames[] = {"things", "hud",    "colliders", "canvases",
                                              "texts",  "images", "buttons"};
 
@@ -112,8 +134,9 @@ std::string_view View::Full() {
 }
 
 void View::ClearPending() {
-    for (Item& item : items_)
-        item.changed = 0;
+    for (std::uint32_t place : changedPlaces_)
+        items_[place].changed = 0;
+    changedPlaces_.clear();
     std::fill(std::begin(changedIn_), std::end(changedIn_), 0);
     gone_.clear();
     hudGone_.clear();
@@ -201,6 +224,7 @@ void View::Rebuild() {
             return;
         }
         item.id = c.Id();
+        item.keySize = ViewKey(item.id, item.key);
         item.object = c.gameObject().Id();
         item.component = &c;
         item.type = &type;
@@ -250,14 +274,40 @@ void View::Rebuild() {
     for (; old < spare_.size(); ++old)
         leave(spare_[old]);
     std::fill(std::begin(changedIn_), std::end(changedIn_), 0);
+    changedPlaces_.clear();
     for (auto& places : sections_)
         places.clear();
     for (size_t i = 0; i < items_.size(); ++i) {
         const int section = static_cast<int>(items_[i].section);
         sections_[section].push_back(static_cast<std::uint32_t>(i));
-        if (items_[i].changed)
+        if (items_[i].changed) {
             ++changedIn_[section];
+            changedPlaces_.push_back(static_cast<std::uint32_t>(i));
+        }
     }
+    NameHudStates();
+}
+
+void View::NameHudStates() {
+    // Each name the heads-up values use gets a number, the first record's that declares it
+    // first, so that writing them tells a name written already by a bit, not by comparing.
+    hudNames_.clear();
+    auto number = [&](const std::string& name) {
+        for (size_t n = 0; n < hudNames_.size(); ++n)
+            if (*hudNames_[n] == name)
+                return static_cast<std::uint8_t>(std::min<size_t>(n, kHudNames));
+        hudNames_.push_back(&name);
+        return static_cast<std::uint8_t>(std::min<size_t>(hudNames_.size() - 1, kHudNames));
+    };
+    hudNameOf_.assign(stateRefs_.size(), 0);
+    for (std::uint32_t place : sections_[static_cast<int>(Section::Hud)]) {
+        const Item& item = items_[place];
+        for (std::uint32_t i = 0; i < item.stateCount; ++i)
+            hudNameOf_[item.states + i] = number(stateRefs_[item.states + i]->name);
+    }
+    hudGoneNames_.clear();
+    for (const std::string* name : hudGone_)
+        hudGoneNames_.push_back(number(*name));
 }
 
 void View::Read() {
@@ -319,8 +369,10 @@ void View::ReadOne(Item& item) {
         return;
     const bool pending = item.changed != 0;
     ReadItem(item, false);
-    if (!pending && item.changed)
+    if (!pending && item.changed) {
         ++changedIn_[static_cast<int>(item.section)];
+        changedPlaces_.push_back(static_cast<std::uint32_t>(&item - items_.data()));
+    }
 }
 
 bool View::ReadScenes() {
@@ -564,6 +616,7 @@ void View::Write(ViewWriter& out, bool full, bool sounds) {
         out.Int(screen_[1]);
         out.EndArray();
     }
+    std::sort(changedPlaces_.begin(), changedPlaces_.end());
     for (int s = 0; s < kSections; ++s)
         if (static_cast<Section>(s) != Section::Hud)
             WriteSection(out, static_cast<Section>(s), full);
@@ -586,11 +639,12 @@ void View::WriteSection(ViewWriter& out, Section section, bool full) {
         return;
     out.Key(kViewSectionNames[s]);
     out.BeginObject();
-    for (std::uint32_t place : sections_[s]) {
+    // A delta goes through the records that changed alone, in the same order.
+    for (std::uint32_t place : full ? sections_[s] : changedPlaces_) {
         const Item& item = items_[place];
-        if (!full && !item.changed)
+        if (item.section != section)
             continue;
-        out.Key(item.id);
+        out.RawKey(std::string_view(item.key, item.keySize));
         WriteItem(out, item, full ? kViewAll : item.changed);
     }
     out.EndObject();
@@ -796,15 +850,14 @@ void View::WriteHud(ViewWriter& out, bool full) {
     if (!full && changedIn_[s] == 0 && hudGone_.empty())
         return;
     // A name two records declare is written once, the first record's.
-    constexpr size_t kHudNames = 64;
-    const std::string* written[kHudNames];
-    size_t writtenCount = 0;
-    auto fresh = [&](const std::string& name) {
-        for (size_t i = 0; i < writtenCount; ++i)
-            if (*written[i] == name)
-                return false;
-        if (writtenCount < kHudNames)
-            written[writtenCount++] = &name;
+    std::uint64_t written = 0;
+    auto fresh = [&](std::uint8_t name) {
+        if (name >= kHudNames)
+            return true;
+        const std::uint64_t bit = std::uint64_t{1} << name;
+        if (written & bit)
+            return false;
+        written |= bit;
         return true;
     };
     out.Key("hud");
@@ -815,9 +868,9 @@ void View::WriteHud(ViewWriter& out, bool full) {
             continue;
         const bool send = full || (item.changed & (kViewState | kViewNew));
         for (std::uint32_t i = 0; i < item.stateCount; ++i) {
-            const StateInfo& state = *stateRefs_[item.states + i];
-            if (!fresh(state.name) || !send)
+            if (!fresh(hudNameOf_[item.states + i]) || !send)
                 continue;
+            const StateInfo& state = *stateRefs_[item.states + i];
             out.Key(state.name);
             const std::int64_t v = values_[item.first + 1 + i];
             if (v == kViewNaN)
@@ -826,22 +879,22 @@ void View::WriteHud(ViewWriter& out, bool full) {
                 out.Fixed(v, ViewStateDecimals(state));
         }
     }
-    auto clear = [&](const std::string& name) {
-        if (fresh(name)) {
-            out.Key(name);
-            out.Null();
-        }
-    };
     if (!full) {
         // Values whose record went off or left.
         for (std::uint32_t place : sections_[s]) {
             const Item& item = items_[place];
             if (!item.held && (item.changed & kViewValues))
                 for (std::uint32_t i = 0; i < item.stateCount; ++i)
-                    clear(stateRefs_[item.states + i]->name);
+                    if (fresh(hudNameOf_[item.states + i])) {
+                        out.Key(stateRefs_[item.states + i]->name);
+                        out.Null();
+                    }
         }
-        for (const std::string* name : hudGone_)
-            clear(*name);
+        for (size_t g = 0; g < hudGone_.size(); ++g)
+            if (fresh(hudGoneNames_[g])) {
+                out.Key(*hudGone_[g]);
+                out.Null();
+            }
     }
     out.EndObject();
 }

@@ -58,6 +58,9 @@ class View {
     // One record: a component in the view, its place in values_, and what it was last read as.
     struct Item {
         ObjectId id;
+        // The id as the record's key is written, `"index.generation":`.
+        char key[24] = {};
+        std::uint8_t keySize = 0;
         ObjectId object;
         Section section = Section::Thing;
         const Component* component = nullptr;
@@ -99,6 +102,7 @@ class View {
     };
 
     void Rebuild();
+    void NameHudStates();
     void Read();
     static bool IsInterface(Section section);
     // Reads a record unless it was off and still is.
@@ -144,6 +148,14 @@ class View {
     std::vector<ObjectId> gone_;
     // The state names of hud records that left, sent as nulls.
     std::vector<const std::string*> hudGone_;
+    // The names the heads-up values use, numbered (NameHudStates): by state beside
+    // stateRefs_, and for each of hudGone_. A number past kHudNames is not told apart.
+    static constexpr std::uint8_t kHudNames = 64;
+    std::vector<const std::string*> hudNames_;
+    std::vector<std::uint8_t> hudNameOf_;
+    std::vector<std::uint8_t> hudGoneNames_;
+    // The places in items_ of the records with changes not sent yet.
+    std::vector<std::uint32_t> changedPlaces_;
     std::vector<std::string> scenes_;
     std::int64_t screen_[2] = {0, 0};
     float screenSize_[2] = {0, 0};
