@@ -233,6 +233,94 @@ TEST_F(ViewTest, ADeltaCarriesTheChangedFieldsOfTheRecordsThatChanged) {
     }
 }
 
+// The scene loader's part for a field written from data: nothing to resolve here.
+class ViewTestFields : public ReadContext, public CopyContext {
+  public:
+    std::string errors;
+    void Error(const std::string& path, const std::string& message) override {
+        errors += path + ": " + message + "\n";
+    }
+    void ResolveObject(const json&, const std::string& path,
+                       std::function<std::string(GameObject*)>) override {
+        Error(path, "no objects here");
+    }
+    std::shared_ptr<Asset> FindAsset(const TypeInfo&, std::string_view) override { return nullptr; }
+    GameObject* Map(GameObject* source) override { return source; }
+};
+
+// The view reads an interface element only when it is told the element changed: every way a
+// field is written must tell it.
+TEST_F(ViewTest, AnInterfaceFieldWrittenAnyWayIsInTheNextDelta) {
+    ViewTestFields fields;
+    // Scene files and scenario verbs write a field through its registry entry.
+    auto read = [&](Component& c, const char* field, const json& value) {
+        c.Type().FindField(field)->read(c, value, fields, field);
+    };
+    auto labelRect = [&] { return label->gameObject().GetComponent<RectTransform>(); };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<const Component&()> record;
+        const char* section;
+        const char* field;
+        json value;
+    };
+    const Case cases[] = {
+        {"a setter", [&] { label->SetText("04:00"); }, [&]() -> const Component& { return *label; },
+         "texts", "text", "04:00"},
+        {"a field read from data", [&] { read(*label, "text", "05:00"); },
+         [&]() -> const Component& { return *label; }, "texts", "text", "05:00"},
+        {"a colour read from data",
+         [&] {
+             read(*bar, "color", json::array({1, 0, 0, 1}));
+         },
+         [&]() -> const Component& { return *bar; }, "images", "color", "#ff0000ff"},
+        {"a flag read from data", [&] { read(*button, "interactable", false); },
+         [&]() -> const Component& { return *button; }, "buttons", "can", 0},
+        {"a template's value copied",
+         [&] {
+             Image source;
+             source.SetFillAmount(0.25f);
+             Image::StaticType().FindField("fillAmount")->copy(source, *bar, fields);
+         },
+         [&]() -> const Component& { return *bar; }, "images", "fill", 0.25},
+        {"a layout read from data, which moves the element",
+         [&] {
+             read(*labelRect(), "sizeDelta", json::array({300, 40}));
+         },
+         [&]() -> const Component& { return *label; }, "texts", "rect",
+         json::array({0, 1040, 300, 40})},
+        {"a canvas hidden, with no field written",
+         [&] { label->gameObject().Parent()->SetActive(false); },
+         [&]() -> const Component& { return *label; }, "texts", "on", 0},
+        {"more changes in a frame than the interface clock remembers",
+         [&] {
+             bar->SetFillAmount(0.5f);
+             for (int i = 0; i < 40; ++i)
+                 label->SetText(i % 2 ? "odd" : "even");
+         },
+         [&]() -> const Component& { return *bar; }, "images", "fill", 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        label->gameObject().Parent()->SetActive(true);
+        label->SetText("03:12");
+        labelRect()->SetSizeDelta({200.0f, 40.0f});
+        bar->SetFillAmount(1.0f);
+        bar->SetColor(Color::White());
+        button->SetInteractable(true);
+        View view(rt);
+        Next(view);
+        c.change();
+        const json delta = Next(view);
+        EXPECT_EQ(fields.errors, "");
+        const std::string id = Id(c.record());
+        ASSERT_TRUE(delta.contains(c.section) && delta[c.section].contains(id)) << delta.dump();
+        EXPECT_EQ(delta[c.section][id][c.field], c.value) << delta.dump();
+        EXPECT_EQ(json::parse(view.Full())[c.section][id][c.field], c.value);
+    }
+}
+
 TEST_F(ViewTest, WhatIsDestroyedLeavesTheViewAndWhatIsMadeComesInFull) {
     View view(rt);
     view.Frame();
