@@ -283,6 +283,14 @@ class TypeBuilder {
         return *this;
     }
 
+    // The states this type declares change only where the type ticks the StateClock
+    // (ChangeClock.h) with the component's id: a viewer reads them when told, not each frame.
+    // A promise about every writer of what the states read, so those are kept private.
+    TypeBuilder& TellsState() {
+        info_.tellsState_ = true;
+        return *this;
+    }
+
     // Working state a test may read, of any kind a field may have: `read` answers it as scene
     // files write values (FieldTraits<...>::Write).
     template <typename Read>

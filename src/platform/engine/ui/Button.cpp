@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/ui/InterfaceClock.h"
 
 namespace mirewind::engine {
 

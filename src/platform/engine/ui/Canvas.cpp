@@ -1,7 +1,7 @@
 #include "platform/engine/ui/Canvas.h"
 
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/ui/InterfaceClock.h"
 
 namespace mirewind::engine {
 

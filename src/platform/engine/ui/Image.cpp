@@ -5,8 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/ui/InterfaceClock.h"
 
 namespace mirewind::engine {
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/InterfaceClock.h"
 
 namespace mirewind::engine {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Registry.h"
-#include "platform/engine/ui/InterfaceClock.h"
 
 namespace mirewind::engine {
 

@@ -9,13 +9,13 @@
 #include <limits>
 #include <utility>
 
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/audio/SoundLog.h"
 #include "platform/engine/physics/Collider.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/InterfaceClock.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Sprite.h"
 #include "platform/engine/ui/Text.h"
@@ -193,6 +193,7 @@ void View::Rebuild() {
         if (type.InView()) {
             item.show = type.Show();
             item.type = &type;
+            item.tells = type.TellsState();
             item.section = item.show && item.show->kind == "hud" ? Section::Hud : Section::Thing;
             item.states = static_cast<std::uint32_t>(stateRefs_.size());
             ViewStatesBaseFirst(&type, stateRefs_);
@@ -339,13 +340,18 @@ void View::Read() {
     // layout moved, or more changed than it remembers), every one.
     if (interfaceStill_ && InterfaceClock::Now() != interfaceSeen_)
         interfaceStill_ = InterfaceClock::ForEachSince(interfaceSeen_, [this](ObjectId id) {
-            const auto at = std::lower_bound(
-                items_.begin(), items_.end(), id,
-                [](const Item& item, ObjectId wanted) { return item.id.index < wanted.index; });
-            if (at != items_.end() && at->id == id && IsInterface(at->section))
-                ReadOne(*at);
+            if (Item* item = Find(id); item && IsInterface(item->section))
+                ReadOne(*item);
         });
     interfaceSeen_ = InterfaceClock::Now();
+    // The things whose states are told of are read again where the state clock names them.
+    statesAll_ = false;
+    if (StateClock::Now() != stateSeen_)
+        statesAll_ = !StateClock::ForEachSince(stateSeen_, [this](ObjectId id) {
+            if (Item* item = Find(id))
+                item->told = true;
+        });
+    stateSeen_ = StateClock::Now();
     for (int s = 0; s < kSections; ++s) {
         if (interfaceStill_ && IsInterface(static_cast<Section>(s)))
             continue;
@@ -356,6 +362,13 @@ void View::Read() {
         scenesChanged_ = true;
     frame_ = runtime_.GetTime().FrameCount();
     time_ = runtime_.GetTime().GameTime();
+}
+
+View::Item* View::Find(ObjectId id) {
+    const auto at = std::lower_bound(
+        items_.begin(), items_.end(), id,
+        [](const Item& item, ObjectId wanted) { return item.id.index < wanted.index; });
+    return at != items_.end() && at->id == id ? &*at : nullptr;
 }
 
 bool View::IsInterface(Section section) {
@@ -452,7 +465,11 @@ void View::ReadRect(Item& item, std::uint32_t at, std::uint32_t group, bool forc
     Set(item, at + 3, ViewQuantise(node.h, 1.0f), group);
 }
 
-void View::ReadStates(Item& item, std::uint32_t at) {
+void View::ReadStates(Item& item, std::uint32_t at, bool force) {
+    const bool read = !item.tells || item.told || statesAll_ || force;
+    item.told = false;
+    if (!read)
+        return;
     for (std::uint32_t i = 0; i < item.stateCount; ++i) {
         const StateInfo& state = *stateRefs_[item.states + i];
         const float value = state.read(*item.component);
@@ -527,11 +544,11 @@ void View::ReadItem(Item& item, bool force) {
                 ReadRect(item, at, kViewRect, force);
                 at += 4;
             }
-            ReadStates(item, at);
+            ReadStates(item, at, force);
             break;
         }
         case Section::Hud:
-            ReadStates(item, 1);
+            ReadStates(item, 1, force);
             break;
         case Section::Collider: {
             const auto& collider = static_cast<const Collider&>(c);

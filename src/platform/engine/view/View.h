@@ -86,6 +86,10 @@ class View {
         std::uint32_t changed = 0;
         // Whether the record is on and so holds its values (an off record holds none).
         bool held = false;
+        // Whether its type tells of its states changing (TypeInfo::TellsState), and whether
+        // the state clock told of this one since it was last read.
+        bool tells = false;
+        bool told = false;
     };
 
     // An interface element's rectangle, worked out once per read and shared by its children.
@@ -104,6 +108,8 @@ class View {
     void Rebuild();
     void NameHudStates();
     void Read();
+    // The record of a component's id, or nullptr.
+    Item* Find(ObjectId id);
     static bool IsInterface(Section section);
     // Reads a record unless it was off and still is.
     void ReadOne(Item& item);
@@ -111,7 +117,8 @@ class View {
     static bool IsOn(const Item& item);
     // `force`: every value is read, as for a record that has just come on.
     void ReadItem(Item& item, bool force);
-    void ReadStates(Item& item, std::uint32_t at);
+    // A thing whose type tells of its states reads them only when told, or forced.
+    void ReadStates(Item& item, std::uint32_t at, bool force);
     void ReadColour(Item& item, std::uint32_t at, const Color& colour, bool force);
     // Sets a quantised value of the record and marks its group changed when it differs.
     void Set(Item& item, std::uint32_t at, std::int64_t value, std::uint32_t group);
@@ -171,6 +178,10 @@ class View {
     // this read looks only at the elements the clock names (nothing else of the interface,
     // the screen, the records or what is on moved since the read before).
     std::uint64_t interfaceSeen_ = 0;
+    // The state clock as last read, and whether this read reads every state (it could not
+    // tell which were told of).
+    std::uint64_t stateSeen_ = 0;
+    bool statesAll_ = false;
     std::uint64_t liveSeen_ = 0;
     bool interfaceStill_ = false;
     bool scenesChanged_ = false;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../EngineFixture.h"
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/audio/AudioSource.h"
@@ -48,6 +49,27 @@ MW_REGISTER(ViewTestCounter) {
     type.Shows("hud", "none").State("lives", &ViewTestCounter::lives);
 }
 
+// A latch that tells of its state: the view reads it only when the state clock names it.
+class ViewTestLatch : public Component {
+    MW_REFLECTED(ViewTestLatch, Component)
+  public:
+    bool Shut() const { return shut_; }
+    void SetShut(bool value) {
+        if (value == shut_)
+            return;
+        shut_ = value;
+        StateClock::Tick(Id());
+    }
+
+  private:
+    bool shut_ = false;
+};
+
+MW_REGISTER(ViewTestLatch) {
+    type.Shows("latch", "point").State("shut", &ViewTestLatch::Shut).TellsState();
+    type.Field("shut", &ViewTestLatch::Shut, &ViewTestLatch::SetShut);
+}
+
 // A hall with a door in a wall, a crate, and a screen canvas with a label, a bar and a button.
 class ViewTest : public test::EngineTest {
   protected:
@@ -64,6 +86,7 @@ class ViewTest : public test::EngineTest {
         crate = &world.CreateObject("Crate");
         crate->AddComponent<BoxCollider>();
         counter = &world.CreateObject("Lives").AddComponent<ViewTestCounter>();
+        latch = &world.CreateObject("Latch").AddComponent<ViewTestLatch>();
 
         GameObject& canvasObject = world.CreateObject("Hud");
         canvasObject.AddComponent<RectTransform>();
@@ -95,6 +118,7 @@ class ViewTest : public test::EngineTest {
     AudioSource* source = nullptr;
     GameObject* crate = nullptr;
     ViewTestCounter* counter = nullptr;
+    ViewTestLatch* latch = nullptr;
     Text* label = nullptr;
     Image* bar = nullptr;
     Button* button = nullptr;
@@ -248,9 +272,9 @@ class ViewTestFields : public ReadContext, public CopyContext {
     GameObject* Map(GameObject* source) override { return source; }
 };
 
-// The view reads an interface element only when it is told the element changed: every way a
-// field is written must tell it.
-TEST_F(ViewTest, AnInterfaceFieldWrittenAnyWayIsInTheNextDelta) {
+// The view reads an interface element, or a state of a type that tells of its states, only
+// when it is told it changed: every way a field is written must tell it.
+TEST_F(ViewTest, AFieldWrittenAnyWayIsInTheNextDelta) {
     ViewTestFields fields;
     // Scene files and scenario verbs write a field through its registry entry.
     auto read = [&](Component& c, const char* field, const json& value) {
@@ -290,6 +314,18 @@ TEST_F(ViewTest, AnInterfaceFieldWrittenAnyWayIsInTheNextDelta) {
          },
          [&]() -> const Component& { return *label; }, "texts", "rect",
          json::array({0, 1040, 300, 40})},
+        {"a told state's setter", [&] { latch->SetShut(true); },
+         [&]() -> const Component& { return *latch; }, "things", "st", json{{"shut", 1}}},
+        {"a told state read from data", [&] { read(*latch, "shut", true); },
+         [&]() -> const Component& { return *latch; }, "things", "st", json{{"shut", 1}}},
+        {"a told state, and more changes than the state clock remembers",
+         [&] {
+             auto& other = world.CreateObject("Other").AddComponent<ViewTestLatch>();
+             latch->SetShut(true);
+             for (int i = 0; i < 40; ++i)
+                 other.SetShut(i % 2 == 0);
+         },
+         [&]() -> const Component& { return *latch; }, "things", "st", json{{"shut", 1}}},
         {"a canvas hidden, with no field written",
          [&] { label->gameObject().Parent()->SetActive(false); },
          [&]() -> const Component& { return *label; }, "texts", "on", 0},
@@ -309,6 +345,7 @@ TEST_F(ViewTest, AnInterfaceFieldWrittenAnyWayIsInTheNextDelta) {
         bar->SetFillAmount(1.0f);
         bar->SetColor(Color::White());
         button->SetInteractable(true);
+        latch->SetShut(false);
         View view(rt);
         Next(view);
         c.change();

@@ -7,17 +7,17 @@
 
 namespace mirewind::engine {
 
-// Rises with every change of a field the interface shows (a text's words, an image's fill, a
-// button's interactable flag, a canvas's settings, a rectangle's layout), so that a reader of
-// the interface (the view) can tell what changed without looking at every element. The
-// interface components' setters tick it when a value differs; their fields are private, so
-// nothing writes past it. The last ticks are remembered with the component they came from; a
-// layout's tick names none, since a rectangle moves every element below it.
+// A clock that rises with every change of some kind of value, so that a reader (the view) can
+// tell what changed without looking at everything that could have: the writers tick it when a
+// value differs, and the last ticks are remembered with the component they came from. A tick
+// may name no component, for a change that moves others too (a rectangle moves the interface
+// below it). Each kind is its own clock (`Kind` a tag): InterfaceClock, StateClock.
 //
 // Per thread, as the transforms' change clock is: runtimes on two threads never share it, and
 // a tick another runtime of the thread makes costs a reader only a look at an id it may not
 // have.
-class InterfaceClock {
+template <typename Kind>
+class ChangeClock {
   public:
     static std::uint64_t Now() { return last_; }
     // A change of `component`'s own values; an empty id for one that may move others.
@@ -46,5 +46,14 @@ class InterfaceClock {
     inline static thread_local std::uint64_t last_ = 0;
     inline static thread_local ObjectId recent_[kRecent] = {};
 };
+
+// The fields the interface shows (a text's words, an image's fill, a button's interactable
+// flag, a canvas's settings, a rectangle's layout): the interface components' setters tick it
+// when a value differs; their fields are private, so nothing writes past it.
+using InterfaceClock = ChangeClock<struct InterfaceChange>;
+
+// The declared states of the types that say they tell of their changes (`TellsState` in
+// their registry entry): whatever changes such a state ticks it with the component's id.
+using StateClock = ChangeClock<struct StateChange>;
 
 }  // namespace mirewind::engine
