@@ -289,6 +289,36 @@ void View::Rebuild() {
     NameHudStates();
 }
 
+void View::WatchPoses() {
+    chains_.clear();
+    poseWatch_.clear();
+    polled_.clear();
+    for (int s : {static_cast<int>(Section::Thing), static_cast<int>(Section::Hud)})
+        for (std::uint32_t place : sections_[s]) {
+            Item& item = items_[place];
+            if (!item.tells && item.stateCount > 0)
+                polled_.push_back(place);
+            if (item.section != Section::Thing)
+                continue;
+            item.chain = static_cast<std::uint32_t>(chains_.size());
+            for (const Transform* t = &item.component->transform(); t; t = t->Parent()) {
+                chains_.push_back(t);
+                poseWatch_.push_back({t, place});
+            }
+            item.chainSize = static_cast<std::uint32_t>(chains_.size()) - item.chain;
+        }
+    std::sort(poseWatch_.begin(), poseWatch_.end(),
+              [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+}
+
+bool View::ChainStands(const Item& item) const {
+    const Transform* t = &item.component->transform();
+    for (std::uint32_t i = 0; i < item.chainSize; ++i, t = t ? t->Parent() : nullptr)
+        if (t != chains_[item.chain + i])
+            return false;
+    return t == nullptr;
+}
+
 void View::NameHudStates() {
     // Each name the heads-up values use gets a number, the first record's that declares it
     // first, so that writing them tells a name written already by a bit, not by comparing.
@@ -344,19 +374,55 @@ void View::Read() {
                 ReadOne(*item);
         });
     interfaceSeen_ = InterfaceClock::Now();
-    // The things whose states are told of are read again where the state clock names them.
+    // The things and heads-up values read: those whose states are told of where the state
+    // clock names them, those whose pose may have moved where a transform up their chain
+    // changed, and those whose states are not told of. Every one when that cannot be told.
+    due_.clear();
     statesAll_ = false;
     if (StateClock::Now() != stateSeen_)
         statesAll_ = !StateClock::ForEachSince(stateSeen_, [this](ObjectId id) {
-            if (Item* item = Find(id))
+            if (Item* item = Find(id);
+                item && (item->section == Section::Thing || item->section == Section::Hud)) {
                 item->told = true;
+                due_.push_back(static_cast<std::uint32_t>(item - items_.data()));
+            }
         });
     stateSeen_ = StateClock::Now();
+    bool thingsAll = rebuilt || live != thingsLiveSeen_ || statesAll_;
+    thingsLiveSeen_ = live;
+    if (!thingsAll)
+        thingsAll = !Transform::ForEachChangedSince(poseSeen_, [this](const Transform* moved) {
+            const auto first = std::lower_bound(
+                poseWatch_.begin(), poseWatch_.end(), moved,
+                [](const std::pair<const Transform*, std::uint32_t>& watch,
+                   const Transform* wanted) { return std::less<>()(watch.first, wanted); });
+            for (auto it = first; it != poseWatch_.end() && it->first == moved; ++it)
+                due_.push_back(it->second);
+        });
+    poseSeen_ = Transform::LastChange();
     for (int s = 0; s < kSections; ++s) {
-        if (interfaceStill_ && IsInterface(static_cast<Section>(s)))
+        const auto section = static_cast<Section>(s);
+        if ((interfaceStill_ && IsInterface(section)) ||
+            (!thingsAll && (section == Section::Thing || section == Section::Hud)))
             continue;
         for (std::uint32_t place : sections_[s])
             ReadOne(items_[place]);
+    }
+    if (thingsAll) {
+        // A parent may have changed anywhere: the chains are worked out again.
+        WatchPoses();
+    } else {
+        due_.insert(due_.end(), polled_.begin(), polled_.end());
+        std::sort(due_.begin(), due_.end());
+        due_.erase(std::unique(due_.begin(), due_.end()), due_.end());
+        bool rechained = false;
+        for (std::uint32_t place : due_) {
+            Item& item = items_[place];
+            ReadOne(item);
+            rechained = rechained || (item.section == Section::Thing && !ChainStands(item));
+        }
+        if (rechained)
+            WatchPoses();
     }
     if (ReadScenes())
         scenesChanged_ = true;

@@ -18,6 +18,7 @@ class RectTransform;
 class Runtime;
 struct ShowInfo;
 struct StateInfo;
+class Transform;
 class TypeInfo;
 
 // What a player would see of the running world, as one stream of messages (docs/view.md): the
@@ -90,6 +91,9 @@ class View {
         // the state clock told of this one since it was last read.
         bool tells = false;
         bool told = false;
+        // A thing's chain of transforms, in chains_.
+        std::uint32_t chain = 0;
+        std::uint32_t chainSize = 0;
     };
 
     // An interface element's rectangle, worked out once per read and shared by its children.
@@ -107,6 +111,11 @@ class View {
 
     void Rebuild();
     void NameHudStates();
+    // Works out each thing's chain of transforms, itself first, and which things each
+    // transform moves; and which records' states are read every frame.
+    void WatchPoses();
+    // Whether the thing's chain is the one worked out (no parent changed since).
+    bool ChainStands(const Item& item) const;
     void Read();
     // The record of a component's id, or nullptr.
     Item* Find(ObjectId id);
@@ -161,6 +170,17 @@ class View {
     std::vector<const std::string*> hudNames_;
     std::vector<std::uint8_t> hudNameOf_;
     std::vector<std::uint8_t> hudGoneNames_;
+    // Every thing's chain of transforms; each transform beside a thing it moves, in address
+    // order; the things and heads-up values whose states are read every frame; and the
+    // records this read looks at of those sections.
+    std::vector<const Transform*> chains_;
+    std::vector<std::pair<const Transform*, std::uint32_t>> poseWatch_;
+    std::vector<std::uint32_t> polled_;
+    std::vector<std::uint32_t> due_;
+    // The world's live revision and the thread's transform change stamp as last read for
+    // the things.
+    std::uint64_t thingsLiveSeen_ = 0;
+    std::uint64_t poseSeen_ = 0;
     // The places in items_ of the records with changes not sent yet.
     std::vector<std::uint32_t> changedPlaces_;
     std::vector<std::string> scenes_;

@@ -358,6 +358,36 @@ TEST_F(ViewTest, AFieldWrittenAnyWayIsInTheNextDelta) {
     }
 }
 
+// A thing's pose is read when a transform up its chain changed: after a new parent too, and
+// when more transforms changed than the thread remembers.
+TEST_F(ViewTest, AThingsPoseFollowsEveryTransformUpItsChain) {
+    View view(rt);
+    GameObject& arm = world.CreateObject("Arm");
+    Next(view);
+    const std::string id = Id(*door);
+    auto pose = [&](const json& delta) {
+        return delta.contains("things") && delta["things"].contains(id) ? delta["things"][id]["p"]
+                                                                        : json();
+    };
+
+    door->gameObject().SetParent(&arm, true);
+    EXPECT_EQ(pose(Next(view)), json()) << "kept where it was";
+    arm.transform().SetPosition({0.0f, 0.0f, 5.0f});
+    EXPECT_EQ(pose(Next(view)), json::parse("[3.5,0,17]")) << "moved with its new parent";
+
+    arm.transform().SetPosition({0.0f, 0.0f, 6.0f});
+    for (int i = 0; i < 40; ++i)
+        crate->transform().SetPosition({static_cast<float>(i), 0.0f, 0.0f});
+    EXPECT_EQ(pose(Next(view)), json::parse("[3.5,0,18]")) << "among more changes than kept";
+
+    door->gameObject().SetParent(nullptr, true);
+    Next(view);
+    arm.transform().SetPosition({0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(pose(Next(view)), json()) << "its old parent moves it no longer";
+    door->gameObject().transform().SetPosition({1.0f, 0.0f, 18.0f});
+    EXPECT_EQ(pose(Next(view)), json::parse("[1,0,18]"));
+}
+
 TEST_F(ViewTest, WhatIsDestroyedLeavesTheViewAndWhatIsMadeComesInFull) {
     View view(rt);
     view.Frame();
