@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int click = 0; click < MissionUI::kShownSlots; ++click) {
         for (MissionEntry* row : game.rt->GetWorld().FindComponents<MissionEntry>()) {
             engine::Button* button = row->claimButton.Get();
-            if (button && button->interactable) {
+            if (button && button->Interactable()) {
                 button->Click();
                 break;
             }

@@ -151,7 +151,7 @@ touch::TouchJoystick* Autopilot::Stick(Watched<touch::TouchJoystick>& slot, std:
 
 bool Autopilot::Shown(const engine::Button* button) {
     return button && button->gameObject().ActiveInHierarchy() && button->IsActiveAndEnabled() &&
-           button->interactable;
+           button->Interactable();
 }
 
 bool Autopilot::Click(engine::Button* button, std::string_view path) {

@@ -28,7 +28,7 @@ HudReading ReadHud(engine::Runtime& runtime) {
     hud.scene = runtime.Scenes().ActiveSceneName();
     if (auto* clock = world.FindComponent<Clock>()) {
         if (engine::Text* text = clock->text.Get())
-            hud.clock = text->text;
+            hud.clock = text->GetText();
     }
     if (auto* ui = world.FindComponent<GameTimeUI>()) {
         hud.lives = ui->Life();

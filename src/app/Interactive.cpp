@@ -109,7 +109,7 @@ std::string Label(std::string_view text) {
 // What a button says: the first text under it, else its object's name.
 std::string ButtonLabel(const engine::Button& button) {
     for (engine::Text* text : button.gameObject().GetComponentsInChildren<engine::Text>()) {
-        std::string label = Label(text->text);
+        std::string label = Label(text->GetText());
         if (!label.empty())
             return label;
     }
@@ -403,7 +403,7 @@ void TerminalPlay::Click(size_t index) {
         return;
     engine::Log::Info("terminal: press {} {}", Digit(index), entry.label);
     // The click runs at the start of the next frame, as every input does.
-    if (!button->interactable || !button->IsActiveAndEnabled())
+    if (!button->Interactable() || !button->IsActiveAndEnabled())
         engine::Log::Info("terminal: {} does not take the press", entry.label);
     else
         runtime_.Service<engine::InputQueue>().Click(button->Id());
@@ -417,7 +417,7 @@ std::vector<TerminalPlay::MenuButton> TerminalPlay::Buttons() const {
         if (out.size() == kMaxButtons)
             break;
         out.push_back(
-            {ButtonLabel(*button), button->interactable, engine::Ref<engine::Button>(button)});
+            {ButtonLabel(*button), button->Interactable(), engine::Ref<engine::Button>(button)});
     }
     return out;
 }

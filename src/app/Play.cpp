@@ -86,13 +86,13 @@ bool WentTheDownloadWay(const std::vector<std::string>& visited) {
 // the loading screen's percent while the stage comes; empty when neither shows.
 std::string DownloadStatus(engine::World& world) {
     if (auto* keeper = world.FindComponent<LegacyAssetBundleManager>(true)) {
-        if (engine::Text* status = keeper->progress.Get(); status && !status->text.empty())
-            return "download: " + status->text;
+        if (engine::Text* status = keeper->progress.Get(); status && !status->GetText().empty())
+            return "download: " + status->GetText();
     }
     if (engine::GameObject* canvas = world.Find("LoadingCanvas")) {
         if (engine::GameObject* percent = canvas->FindChild("SafeArea/Progress/Percent")) {
             if (auto* text = percent->GetComponent<engine::Text>())
-                return "loading: " + text->text;
+                return "loading: " + text->GetText();
         }
     }
     return "";

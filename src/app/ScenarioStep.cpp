@@ -83,7 +83,7 @@ Outcome RunPress(const json& step, ScenarioContext& context) {
     if (!button)
         return Broken(Quote(Str(step, "press")) + " has no Button");
     const std::string id = " (id " + button->Id().ToString() + ")";
-    if (!button->interactable)
+    if (!button->Interactable())
         return Broken("button " + Quote(Str(step, "press")) + " is not interactable" + id);
     if (!button->IsActiveAndEnabled())
         return Broken("button " + Quote(Str(step, "press")) + " is disabled or not active" + id);
@@ -525,10 +525,10 @@ Outcome RunExpectText(const json& step, ScenarioContext& context) {
     if (!text)
         return Failed(Quote(Str(a, "object")) + " has no Text");
     const std::string& wanted = Str(a, "text");
-    if (text->text == wanted)
+    if (text->GetText() == wanted)
         return Passed();
     return Failed(fmt::format("expected the text of {} to be {}, found {}", Quote(Str(a, "object")),
-                              Quote(wanted), Quote(text->text)));
+                              Quote(wanted), Quote(text->GetText())));
 }
 
 std::string CheckExpectActive(const json& step) {

@@ -118,11 +118,11 @@ void SessionWatch::RecordStage() {
                 message_ = object->GetComponent<engine::Text>();
     }
     if (const engine::Text* text = message_.Get()) {
-        if (text->text == "STAGE CLEAR")
+        if (text->GetText() == "STAGE CLEAR")
             record.cleared = true;
-        else if (text->text == "GAME OVER" || text->text == "TIME UP")
+        else if (text->GetText() == "GAME OVER" || text->GetText() == "TIME UP")
             record.gaveUp = true;
-        if (text->text == "TIME UP")
+        if (text->GetText() == "TIME UP")
             record.timeUp = true;
     }
 }

@@ -33,7 +33,7 @@ void MissionEntry::FillWithMission(const std::shared_ptr<MissionBase>& mission, 
 
     if (engine::Text* desc = descText.Get()) {
         desc->SetText(mission->GetMissionDesc()[0]);
-        desc->color = complete ? completedColor : engine::Color::Black();
+        desc->SetColor(complete ? completedColor : engine::Color::Black());
     }
     if (engine::Text* reward = rewardText.Get())
         reward->SetText(std::to_string(mission->rewardExp));

@@ -78,8 +78,8 @@ void SkillCheckEventUI::PlaceWindow() {
         safeArea ? safeArea->GetComponent<engine::RectTransform>() : nullptr;
     if (bar && window) {
         const float width = bar->Rect().x;
-        window->anchoredPosition.x = width * min;
-        window->sizeDelta.x = width * range_;
+        window->SetAnchoredPosition({width * min, window->AnchoredPosition().y});
+        window->SetSizeDelta({width * range_, window->SizeDelta().y});
     }
     if (engine::Image* circle = safeAreaCircle.Get()) {
         circle->transform().SetLocalRotation(glm::identity<glm::quat>());
@@ -140,7 +140,7 @@ void SkillCheckEventUI::OnClickStop() {
     const bool won = min < currentTime && currentTime <= min + range_;
     Show(won ? messageSuccess : messageFailure, true);
     if (engine::Image* image = currentValueImage.Get())
-        image->color = won ? success : failure;
+        image->SetColor(won ? success : failure);
     skillCheckResult() = won ? SkillCheckResult::WIN : SkillCheckResult::LOSE;
 }
 

@@ -45,7 +45,7 @@ void LoadingStageUI::OnFirstEnabled() {
         if (image)
             image->SetEnabled(false);
     } else if (image) {
-        image->sprite = pictures[static_cast<size_t>(stage)];
+        image->SetSprite(pictures[static_cast<size_t>(stage)]);
     }
     AdsUtil::RequestRewardedVideoGameOver();
 }

@@ -57,10 +57,9 @@ void SafeAreaBounds::ApplySafeArea() {
     const float right = (area.x + area.width) / width;
     const float bottom = area.y / height;
     const float top = (area.y + area.height) / height;
-    rect->anchorMin.x = Clamp(rect->anchorMin.x, left, right);
-    rect->anchorMin.y = Clamp(rect->anchorMin.y, bottom, top);
-    rect->anchorMax.x = Clamp(rect->anchorMax.x, left, right);
-    rect->anchorMax.y = Clamp(rect->anchorMax.y, bottom, top);
+    const glm::vec2 low = rect->AnchorMin(), high = rect->AnchorMax();
+    rect->SetAnchorMin({Clamp(low.x, left, right), Clamp(low.y, bottom, top)});
+    rect->SetAnchorMax({Clamp(high.x, left, right), Clamp(high.y, bottom, top)});
 }
 
 }  // namespace mirewind

@@ -21,7 +21,7 @@ void ActionCheckDoorStatus::AssignValues(
 
 bool ActionCheckDoorStatus::CheckCondition() {
     MoveableDoor* door = MoveableDoor::On(resolved_.Get());
-    return door && door->isOpen;
+    return door && door->IsOpen();
 }
 
 }  // namespace mirewind

@@ -21,7 +21,7 @@ void ActionSetDoorStatus::AssignValues(const std::vector<framework::ActionParame
 
 float ActionSetDoorStatus::Run() {
     if (MoveableDoor* door = MoveableDoor::On(resolved_.Get()))
-        door->isOpen = isOpen;
+        door->SetOpen(isOpen);
     return 0.0f;
 }
 

@@ -8,7 +8,11 @@ namespace mirewind {
 class Door : public engine::Component {
     MW_REFLECTED(Door, engine::Component)
   public:
-    bool bOpened = false;
+    bool Opened() const { return bOpened_; }
+    void SetOpened(bool value);
+
+  private:
+    bool bOpened_ = false;
 };
 
 }  // namespace mirewind

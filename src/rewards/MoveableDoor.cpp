@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/ACUtil.h"
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
@@ -15,11 +16,18 @@ namespace mirewind {
 
 MW_REGISTER(MoveableDoor) {
     // What a view shows of it and may read.
-    type.State("open", &MoveableDoor::isOpen);
+    type.State("open", &MoveableDoor::IsOpen).TellsState();
     type.Field("assetList", &MoveableDoor::assetList)
-        .Field("isOpen", &MoveableDoor::isOpen)
+        .Field("isOpen", &MoveableDoor::IsOpen, &MoveableDoor::SetOpen)
         .Field("isFirst", &MoveableDoor::isFirst)
         .Operation("LotsItem", &MoveableDoor::LotsItem);
+}
+
+void MoveableDoor::SetOpen(bool value) {
+    if (value == isOpen_)
+        return;
+    isOpen_ = value;
+    engine::StateClock::Tick(Id());
 }
 
 MoveableDoor* MoveableDoor::On(engine::GameObject* object) {
@@ -27,7 +35,7 @@ MoveableDoor* MoveableDoor::On(engine::GameObject* object) {
 }
 
 void MoveableDoor::LotsItem() {
-    if (!isFirst || !isOpen)
+    if (!isFirst || !isOpen_)
         return;
     isFirst = false;
     lots();

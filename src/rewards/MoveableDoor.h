@@ -36,7 +36,9 @@ class MoveableDoor : public framework::MovableObject {
     // Announces the find, with the text as its first parameter; taken from the
     // "StageManager" object on the first find when scene data leaves it empty.
     std::shared_ptr<framework::ActionListAsset> assetList;
-    bool isOpen = false;
+    // Marked open by the door's steps; a view is told as it changes.
+    bool IsOpen() const { return isOpen_; }
+    void SetOpen(bool value);
     // The lottery has not been drawn yet.
     bool isFirst = true;
 
@@ -49,6 +51,8 @@ class MoveableDoor : public framework::MovableObject {
   private:
     void lots();
     void Announce(const std::string& text);
+
+    bool isOpen_ = false;
 };
 
 }  // namespace mirewind

@@ -22,7 +22,7 @@ void ShopItemListItem::Fill(const std::string& name, int price, int premiumPrice
                             const std::shared_ptr<engine::Sprite>& picture) {
     if (engine::Button* button = buyButton.Get())
         if (engine::Image* image = button->image.Get())
-            image->sprite = buyButtonSprite;
+            image->SetSprite(buyButtonSprite);
     if (engine::Text* text = nameText.Get())
         text->SetText(name);
     if (engine::Text* text = pricetext.Get())
@@ -35,7 +35,7 @@ void ShopItemListItem::Fill(const std::string& name, int price, int premiumPrice
             text->SetText(std::to_string(premiumPrice));
     }
     if (engine::Image* image = icon.Get())
-        image->sprite = picture;
+        image->SetSprite(picture);
     if (engine::Text* text = countText.Get())
         text->gameObject().SetActive(true);
 }
@@ -51,9 +51,9 @@ void ShopItemListItem::ShowCost(int price, int premiumPrice, int coins, int prem
     if (coinsShort || premiumShort)
         DisableBuyButton();
     if (engine::Text* text = pricetext.Get())
-        text->color = coinsShort ? Color::Red() : Color::Black();
+        text->SetColor(coinsShort ? Color::Red() : Color::Black());
     if (engine::Text* text = premiumText.Get())
-        text->color = premiumShort ? Color::Red() : Color::Black();
+        text->SetColor(premiumShort ? Color::Red() : Color::Black());
 }
 
 void ShopItemListItem::DisableBuyButton() {

@@ -38,13 +38,13 @@ MW_REGISTER(GameTimeManager) {
 
 void GameTimeManager::OnCreated() {
     if (engine::Image* bar = leftTimeValue.Get())
-        defaultColor = bar->color;
+        defaultColor = bar->GetColor();
 }
 
 void GameTimeManager::OnEnabled() {
     dead = false;
     if (engine::Image* bar = leftTimeValue.Get())
-        bar->color = defaultColor;
+        bar->SetColor(defaultColor);
     leftTotalGameTimeSec = kBudgetSeconds;
     prevLeftTimeSec = kBudgetSeconds;
     DrawTimer();
@@ -62,7 +62,7 @@ void GameTimeManager::DrawTimer() {
         // Whole seconds truncated toward zero, so -1.5 counts as -1 (odd, red). fmod keeps
         // the parity sound for any float, where a cast to int would not be.
         const bool odd = std::fmod(std::trunc(leftTotalGameTimeSec), 2.0f) != 0.0f;
-        bar->color = odd ? engine::Color::Red() : engine::Color::White();
+        bar->SetColor(odd ? engine::Color::Red() : engine::Color::White());
     }
     if (bar)
         bar->SetFillAmount(leftTotalGameTimeSec / kBudgetSeconds);
@@ -87,7 +87,7 @@ void GameTimeManager::DecreaseTimer() {
         DrawTimer();
     }
     if (engine::Text* text = leftTimeText.Get())
-        text->color = damageColor;
+        text->SetColor(damageColor);
 }
 
 }  // namespace mirewind

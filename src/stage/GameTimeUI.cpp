@@ -238,7 +238,8 @@ void GameTimeUI::OnChangeStamina(float normalizeStamina) {
     if (!gauge)
         return;
     gauge->SetFillAmount(normalizeStamina);
-    gauge->color = normalizeStamina >= kStaminaLow ? engine::Color::Green() : engine::Color::Red();
+    gauge->SetColor(normalizeStamina >= kStaminaLow ? engine::Color::Green()
+                                                    : engine::Color::Red());
 }
 
 void GameTimeUI::addGameExtraLife() {

@@ -20,13 +20,13 @@ TEST_F(MissionCheatTest, AClearedStageIsSavedAndTheOpenPanelShowsIt) {
     MissionCheat& cheat = Cheat();
     PlayerData::Create();
     Panel().Open();
-    ASSERT_FALSE(ClaimOf("Row0")->interactable);
+    ASSERT_FALSE(ClaimOf("Row0")->Interactable());
     cheat.CheatClearStage();
     EXPECT_EQ(PlayerData::instance()->clearedStageCount, 1);
     EXPECT_EQ(PlayerData::instance()->totalCleared, 1);
     EXPECT_EQ(rt->Prefs().GetInt("clearedStageCount"), 1);
     EXPECT_EQ(rt->Prefs().GetInt("totalCleared"), 1);
-    EXPECT_TRUE(ClaimOf("Row0")->interactable);
+    EXPECT_TRUE(ClaimOf("Row0")->Interactable());
 
     // A closed panel stays closed.
     Panel().Close();

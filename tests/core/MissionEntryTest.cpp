@@ -57,7 +57,7 @@ TEST_F(MissionEntryTest, ProgressIsReadLiveWhenTheRowIsFilled) {
     row.FillWithMission(std::make_shared<MissionBase>(other), &Panel());
     EXPECT_EQ(TextOf("Hand/Desc"), "");
     EXPECT_EQ(TextOf("Hand/Progress"), "0 / 5");
-    EXPECT_FALSE(row.claimButton->interactable);
+    EXPECT_FALSE(row.claimButton->Interactable());
 }
 
 TEST_F(MissionEntryTest, ARowFilledTwiceClaimsOnlyOnce) {

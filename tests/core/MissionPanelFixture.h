@@ -96,7 +96,7 @@ class MissionPanelTest : public ::testing::Test {
     std::string TextOf(const std::string& path) {
         engine::GameObject* o = Place().FindChild(path);
         engine::Text* t = o ? o->GetComponent<engine::Text>() : nullptr;
-        return t ? t->text : "<no text at " + path + ">";
+        return t ? t->GetText() : "<no text at " + path + ">";
     }
     engine::Button* ClaimOf(const std::string& row) {
         engine::GameObject* o = Place().FindChild(row + "/Claim");

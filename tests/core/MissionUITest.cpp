@@ -38,10 +38,10 @@ TEST_F(MissionUITest, ANewSaveShowsTheFirstThreeMissionsWithNothingToClaim) {
         EXPECT_EQ(TextOf(std::string(r.row) + "/Coin"), r.coins);
         EXPECT_EQ(TextOf(std::string(r.row) + "/Progress"), "0 / 1");
         EXPECT_TRUE(Row(r.row)->FindChild("Progress")->ActiveInHierarchy());
-        EXPECT_EQ(Row(r.row)->FindChild("Desc")->GetComponent<engine::Text>()->color,
+        EXPECT_EQ(Row(r.row)->FindChild("Desc")->GetComponent<engine::Text>()->GetColor(),
                   Color::Black());
         ASSERT_NE(ClaimOf(r.row), nullptr);
-        EXPECT_FALSE(ClaimOf(r.row)->interactable);
+        EXPECT_FALSE(ClaimOf(r.row)->Interactable());
         EXPECT_FALSE(ClaimOf(r.row)->Click());
     }
     EXPECT_EQ(PlayerData::instance()->coins, 0);
@@ -52,11 +52,11 @@ TEST_F(MissionUITest, ClaimingFromARowPaysRanksUpAndRebuildsTheRowsAtOnce) {
     pd.clearedStageCount = 1;
     Panel().Open();
     engine::GameObject* stageRow = Row("Row0");
-    EXPECT_EQ(stageRow->FindChild("Desc")->GetComponent<engine::Text>()->color,
+    EXPECT_EQ(stageRow->FindChild("Desc")->GetComponent<engine::Text>()->GetColor(),
               (Color{0, 1, 0, 1}));
     EXPECT_FALSE(stageRow->FindChild("Progress")->ActiveInHierarchy());
     engine::Button* claim = ClaimOf("Row0");
-    ASSERT_TRUE(claim->interactable);
+    ASSERT_TRUE(claim->Interactable());
 
     engine::Ref<engine::GameObject> oldRow(stageRow);
     ASSERT_TRUE(claim->Click());

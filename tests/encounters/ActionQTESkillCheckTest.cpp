@@ -85,7 +85,7 @@ class ActionQTESkillCheckTest : public test::SkillCheckTest {
     }
     bool MenuOn() { return rt.Service<framework::Menus>().Find(kMenu)->IsOn(); }
     std::string Text(const char* object) {
-        return world.Find(object)->GetComponent<engine::Text>()->text;
+        return world.Find(object)->GetComponent<engine::Text>()->GetText();
     }
     // "won", "lost", or "running" while the list has not reached its end.
     std::string Branch() {

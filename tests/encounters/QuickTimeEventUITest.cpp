@@ -21,7 +21,7 @@ class QuickTimeEventUITest : public engine::test::EngineTest {
         EXPECT_TRUE(rt.Scenes().LoadNow("MainStage"))
             << ::testing::PrintToString(rt.Loader().LastErrors());
     }
-    float Fill() { return world.Find("Timer")->GetComponent<engine::Image>()->fillAmount; }
+    float Fill() { return world.Find("Timer")->GetComponent<engine::Image>()->FillAmount(); }
 };
 
 TEST_F(QuickTimeEventUITest, TheCircleShowsTheTimeLeftAndIsEmptyWhenNoEventRuns) {

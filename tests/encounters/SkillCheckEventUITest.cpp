@@ -63,11 +63,11 @@ TEST_F(SkillCheckEventUITest, AStopWinsExactlyInsideTheWindowFromItsStartExclude
         EXPECT_EQ(Shown("Success"), won);
         EXPECT_EQ(Shown("Failure"), !won);
         const engine::Color colour = won ? engine::Color{0, 1, 0, 1} : engine::Color{1, 0, 0, 1};
-        EXPECT_EQ(PartOf<engine::Image>("Fill").color, colour);
+        EXPECT_EQ(PartOf<engine::Image>("Fill").GetColor(), colour);
         rt.Run(2);
         EXPECT_EQ(Check().CurrentTime(), row.stopAt) << "a stopped bar stays where it stopped";
-        EXPECT_EQ(PartOf<engine::Image>("Fill").fillAmount, row.stopAt);
-        EXPECT_EQ(PartOf<engine::Image>("FillCircle").fillAmount, row.stopAt);
+        EXPECT_EQ(PartOf<engine::Image>("Fill").FillAmount(), row.stopAt);
+        EXPECT_EQ(PartOf<engine::Image>("FillCircle").FillAmount(), row.stopAt);
         TurnOff();
     }
 }
@@ -96,8 +96,8 @@ TEST_F(SkillCheckEventUITest, EachCheckStartsHiddenAndClearsTheLastResult) {
     EXPECT_FALSE(Shown("Success"));
     EXPECT_FALSE(Shown("Failure"));
     EXPECT_FALSE(Shown("Bar")) << "hidden during the start delay";
-    EXPECT_EQ(PartOf<engine::Image>("Fill").fillAmount, 0.0f);
-    EXPECT_EQ(PartOf<engine::Image>("FillCircle").fillAmount, 0.0f);
+    EXPECT_EQ(PartOf<engine::Image>("Fill").FillAmount(), 0.0f);
+    EXPECT_EQ(PartOf<engine::Image>("FillCircle").FillAmount(), 0.0f);
     rt.Step();
     EXPECT_FALSE(Shown("Bar"));
     rt.Step();
@@ -135,7 +135,7 @@ TEST_F(SkillCheckEventUITest, AnUnstoppedBarFailsOnItsOwnWhenItIsFull) {
     rt.Step();
     EXPECT_EQ(Check().CurrentTime(), 1.0f);
     EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::LOSE);
-    EXPECT_EQ(PartOf<engine::Image>("Fill").fillAmount, 1.0f);
+    EXPECT_EQ(PartOf<engine::Image>("Fill").FillAmount(), 1.0f);
 }
 
 TEST_F(SkillCheckEventUITest, ASecondPressJudgesTheSameProgressAgain) {
@@ -191,13 +191,13 @@ TEST_F(SkillCheckEventUITest, TheWindowIsDrawnOnBothBarsAndItsEndsAreWrittenWith
         SCOPED_TRACE(row.minText);
         Check().range = row.range;
         StartCheck(row.min);
-        EXPECT_EQ(PartOf<engine::Text>("Min").text, row.minText);
-        EXPECT_EQ(PartOf<engine::Text>("Max").text, row.maxText);
+        EXPECT_EQ(PartOf<engine::Text>("Min").GetText(), row.minText);
+        EXPECT_EQ(PartOf<engine::Text>("Max").GetText(), row.maxText);
         auto& window = PartOf<engine::RectTransform>("Window");
-        EXPECT_FLOAT_EQ(window.anchoredPosition.x, 400.0f * row.min);
-        EXPECT_FLOAT_EQ(window.anchoredPosition.y, 7.0f) << "its height on the bar is kept";
-        EXPECT_FLOAT_EQ(window.sizeDelta.x, 400.0f * row.range);
-        EXPECT_FLOAT_EQ(window.sizeDelta.y, 30.0f);
+        EXPECT_FLOAT_EQ(window.AnchoredPosition().x, 400.0f * row.min);
+        EXPECT_FLOAT_EQ(window.AnchoredPosition().y, 7.0f) << "its height on the bar is kept";
+        EXPECT_FLOAT_EQ(window.SizeDelta().x, 400.0f * row.range);
+        EXPECT_FLOAT_EQ(window.SizeDelta().y, 30.0f);
 
         auto& circle = Part("WindowCircle").transform();
         const float turn = glm::radians(row.min * -360.0f);
@@ -205,7 +205,7 @@ TEST_F(SkillCheckEventUITest, TheWindowIsDrawnOnBothBarsAndItsEndsAreWrittenWith
         EXPECT_NEAR(right.x, std::cos(turn), 1e-5f);
         EXPECT_NEAR(right.y, std::sin(turn), 1e-5f);
         EXPECT_NEAR(right.z, 0.0f, 1e-5f) << "only the turn about the view axis is left";
-        EXPECT_FLOAT_EQ(PartOf<engine::Image>("WindowCircle").fillAmount, row.range);
+        EXPECT_FLOAT_EQ(PartOf<engine::Image>("WindowCircle").FillAmount(), row.range);
         TurnOff();
     }
 }
@@ -227,7 +227,7 @@ TEST_F(SkillCheckEventUITest, ARangeBeyondTheRoomLeftIsHeldToItSoAFullBarStillFa
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "SkillCheckEventUI: range 0.75"));
     EXPECT_EQ(Check().Range(), 0.4f);
     EXPECT_EQ(Check().Min(), 0.5f);
-    EXPECT_EQ(PartOf<engine::Text>("Max").text, "0.90");
+    EXPECT_EQ(PartOf<engine::Text>("Max").GetText(), "0.90");
     rt.Run(20);
     EXPECT_EQ(SkillCheckEventUI::skillCheckResult(), SkillCheckResult::LOSE);
 

@@ -72,7 +72,7 @@ class CanvasTest : public engine::test::EngineTest {
             slash == std::string_view::npos
                 ? world.Find(path)
                 : world.Find(std::string(path, slash))->FindChild(std::string(path + slash + 1));
-        return o->GetComponent<engine::Text>()->text;
+        return o->GetComponent<engine::Text>()->GetText();
     }
     static int Global(int id) { return ACUtil::GetGlobalInt(id); }
     void Click(const char* button) const {

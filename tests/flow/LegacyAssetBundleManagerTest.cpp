@@ -40,7 +40,7 @@ class LegacyAssetBundleManagerTest : public test::DeliveryTest {
     }
     std::string Status() const {
         engine::GameObject* o = world.Find("Progress");
-        return o ? o->GetComponent<engine::Text>()->text : std::string("<gone>");
+        return o ? o->GetComponent<engine::Text>()->GetText() : std::string("<gone>");
     }
     // The button starts inactive, where finding by name does not reach it.
     bool QuitShown() const {

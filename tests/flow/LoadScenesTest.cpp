@@ -52,7 +52,7 @@ class LoadScenesTest : public test::DeliveryTest {
     }
     bool InHall() { return rt.Scenes().ActiveSceneName() == "Hall"; }
     std::string Percent() const {
-        return world.Find("Percent")->GetComponent<engine::Text>()->text;
+        return world.Find("Percent")->GetComponent<engine::Text>()->GetText();
     }
 
     std::unique_ptr<BundleServer> web;

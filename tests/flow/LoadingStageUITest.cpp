@@ -60,7 +60,9 @@ class LoadingStageUITest : public engine::test::EngineTest {
         screen = world.Find("Screen")->GetComponent<LoadingStageUI>();
         picture = world.Find("Picture")->GetComponent<engine::Image>();
     }
-    std::string PictureName() const { return picture->sprite ? picture->sprite->name : ""; }
+    std::string PictureName() const {
+        return picture->GetSprite() ? picture->GetSprite()->name : "";
+    }
     size_t RewardedLoads() { return rt.Service<ads::RequestAds>().Sandbox()->Loads().size(); }
 
     LoadingStageUI* screen = nullptr;
@@ -117,7 +119,7 @@ TEST_F(LoadingStageUITest, TheBarAndPercentageFollowTheSceneChangersProgress) {
     engine::Transform& bar = world.Find("Bar")->transform();
     engine::Text* text = world.Find("Percent")->GetComponent<engine::Text>();
     EXPECT_EQ(bar.LocalScale(), glm::vec3(0.0f, 1.0f, 1.0f)) << "nothing is loading yet";
-    EXPECT_EQ(text->text, "0.0%");
+    EXPECT_EQ(text->GetText(), "0.0%");
 
     ASSERT_TRUE(rt.Service<framework::SceneChanger>().ChangeScene("MainStage"));
     std::vector<std::string> seen;
@@ -129,7 +131,7 @@ TEST_F(LoadingStageUITest, TheBarAndPercentageFollowTheSceneChangersProgress) {
         EXPECT_FLOAT_EQ(bar.LocalScale().x, p);
         EXPECT_EQ(bar.LocalScale().y, 1.0f);
         EXPECT_EQ(bar.LocalScale().z, 1.0f);
-        seen.push_back(text->text);
+        seen.push_back(text->GetText());
     }
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), "30.0%");

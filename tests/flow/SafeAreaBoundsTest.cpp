@@ -61,12 +61,12 @@ TEST_F(SafeAreaBoundsTest, AnchorsAreClampedIntoTheSafeAreaWithTheBottomInsetGiv
     for (const auto& row : table) {
         SCOPED_TRACE(row.why);
         LoadWith(row.area);
-        EXPECT_FLOAT_EQ(Rect("Panel").anchorMin.x, row.min.x);
-        EXPECT_FLOAT_EQ(Rect("Panel").anchorMin.y, row.min.y);
-        EXPECT_FLOAT_EQ(Rect("Panel").anchorMax.x, row.max.x);
-        EXPECT_FLOAT_EQ(Rect("Panel").anchorMax.y, row.max.y);
-        EXPECT_EQ(Rect("Box").anchorMin, glm::vec2(0.3f, 0.3f)) << "already inside";
-        EXPECT_EQ(Rect("Box").anchorMax, glm::vec2(0.7f, 0.7f));
+        EXPECT_FLOAT_EQ(Rect("Panel").AnchorMin().x, row.min.x);
+        EXPECT_FLOAT_EQ(Rect("Panel").AnchorMin().y, row.min.y);
+        EXPECT_FLOAT_EQ(Rect("Panel").AnchorMax().x, row.max.x);
+        EXPECT_FLOAT_EQ(Rect("Panel").AnchorMax().y, row.max.y);
+        EXPECT_EQ(Rect("Box").AnchorMin(), glm::vec2(0.3f, 0.3f)) << "already inside";
+        EXPECT_EQ(Rect("Box").AnchorMax(), glm::vec2(0.7f, 0.7f));
     }
 }
 
@@ -87,8 +87,8 @@ TEST_F(SafeAreaBoundsTest, ARowIsPaddedOnBothSidesOnlyWhenTheAreaStartsAWholePix
         LoadWith(row.area);
         EXPECT_EQ(Row().paddingLeft, row.padding);
         EXPECT_EQ(Row().paddingRight, row.padding);
-        EXPECT_EQ(Rect("Row").anchorMin, glm::vec2(0, 0)) << "a row keeps its anchors";
-        EXPECT_EQ(Rect("Row").anchorMax, glm::vec2(1, 1));
+        EXPECT_EQ(Rect("Row").AnchorMin(), glm::vec2(0, 0)) << "a row keeps its anchors";
+        EXPECT_EQ(Rect("Row").AnchorMax(), glm::vec2(1, 1));
     }
 }
 
@@ -96,10 +96,10 @@ TEST_F(SafeAreaBoundsTest, TheAreaIsLoggedStretchedAndAppliedOnlyOnce) {
     LoadWith({132, 50, 1656, 1000});
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info,
                              "area:(x:132.00, y:0.00, width:1656.00, height:1050.00)"));
-    const glm::vec2 fitted = Rect("Panel").anchorMin;
+    const glm::vec2 fitted = Rect("Panel").AnchorMin();
     rt.GetDevice().SetSafeArea({400, 0, 1000, 1080});
     rt.Run(3);
-    EXPECT_EQ(Rect("Panel").anchorMin, fitted) << "a later change is not followed";
+    EXPECT_EQ(Rect("Panel").AnchorMin(), fitted) << "a later change is not followed";
 }
 
 TEST_F(SafeAreaBoundsTest, AnElementWithoutARectangleWarnsAndAnInvertedAreaDoesNotCrash) {
@@ -111,8 +111,8 @@ TEST_F(SafeAreaBoundsTest, AnElementWithoutARectangleWarnsAndAnInvertedAreaDoesN
     rt.GetDevice().SetSafeArea({960, 0, -100, 1080});
     ASSERT_TRUE(rt.Scenes().LoadNow("Odd"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "SafeAreaBounds on Loose"));
-    EXPECT_FLOAT_EQ(Rect("Panel").anchorMin.x, 860.0f / 1920) << "the upper bound wins";
-    EXPECT_FLOAT_EQ(Rect("Panel").anchorMax.x, 860.0f / 1920);
+    EXPECT_FLOAT_EQ(Rect("Panel").AnchorMin().x, 860.0f / 1920) << "the upper bound wins";
+    EXPECT_FLOAT_EQ(Rect("Panel").AnchorMax().x, 860.0f / 1920);
 }
 
 }  // namespace

@@ -257,7 +257,7 @@ class NetworkFaultTest : public test::DeliveryTest {
     }
     std::string Status() const {
         engine::GameObject* o = world.Find("Progress");
-        return o ? o->GetComponent<engine::Text>()->text : std::string("<gone>");
+        return o ? o->GetComponent<engine::Text>()->GetText() : std::string("<gone>");
     }
     bool InClassroom() { return rt.Scenes().ActiveSceneName() == "Classroom"; }
     // Leaves the download screen and lets the keeper go, as the game does at its end.
@@ -297,7 +297,7 @@ class NetworkFaultTest : public test::DeliveryTest {
     bool InHall() { return rt.Scenes().ActiveSceneName() == "Hall"; }
     std::string Percent() const {
         engine::GameObject* o = world.Find("Percent");
-        return o ? o->GetComponent<engine::Text>()->text : std::string("<gone>");
+        return o ? o->GetComponent<engine::Text>()->GetText() : std::string("<gone>");
     }
     // Opens the loading screen anew: the loader of an earlier one outlives its scene.
     void OpenLoadingScreen() {

@@ -150,7 +150,7 @@ TEST_F(DoorStageTest, AStageManagerWithEmptyReferencesCountsTheFindButShowsNothi
     rt.GetRandom().ClearQueued();
 
     QueueDraws({60, 2});
-    DoorOn("SilentDoor").isOpen = true;
+    DoorOn("SilentDoor").SetOpen(true);
     DoorOn("SilentDoor").LotsItem();
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "names no scare cutscene"));
     EXPECT_EQ(Shown(), Lines{});
@@ -159,7 +159,7 @@ TEST_F(DoorStageTest, AStageManagerWithEmptyReferencesCountsTheFindButShowsNothi
 TEST_F(DoorStageTest, ADoorWithAListOfItsOwnNeedsNoStageReferences) {
     LoadStage(StageManagerKind::Missing);
     QueueDraws({13, 2});
-    DoorOn("OwnListDoor").isOpen = true;
+    DoorOn("OwnListDoor").SetOpen(true);
     DoorOn("OwnListDoor").LotsItem();
     EXPECT_EQ(Ammo(), kStartAmmo + 2);
     EXPECT_EQ(Shown(), Lines{"found:2 bullets was found."});
@@ -168,7 +168,7 @@ TEST_F(DoorStageTest, ADoorWithAListOfItsOwnNeedsNoStageReferences) {
 TEST_F(DoorStageTest, AListWithoutATextParameterStillCountsAndRunsTheFind) {
     LoadStage();
     QueueDraws({0});
-    DoorOn("SilentDoor").isOpen = true;
+    DoorOn("SilentDoor").SetOpen(true);
     DoorOn("SilentDoor").LotsItem();
     EXPECT_EQ(Bears(), 1);
     EXPECT_EQ(Shown(), Lines{"silent"});

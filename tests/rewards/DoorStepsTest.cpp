@@ -41,8 +41,8 @@ TEST_F(DoorStageTest, AStepTakesItsDoorFromTheListsObjectParameter) {
     auto asset = rt.Assets().Find<framework::ActionListAsset>("OpenGiven");
     ASSERT_NE(asset, nullptr);
     rt.Service<framework::ActionRunner>().RunAsset(asset.get(), world.Find("OwnListDoor"));
-    EXPECT_TRUE(DoorOn("OwnListDoor").isOpen);
-    EXPECT_FALSE(DoorOn("Door").isOpen);
+    EXPECT_TRUE(DoorOn("OwnListDoor").IsOpen());
+    EXPECT_FALSE(DoorOn("Door").IsOpen());
 }
 
 TEST_F(DoorStageTest, TheDoorSwingsAsAPartWhileItsOpenMarkIsTheListsAlone) {
@@ -51,11 +51,11 @@ TEST_F(DoorStageTest, TheDoorSwingsAsAPartWhileItsOpenMarkIsTheListsAlone) {
     rt.Run(4);
     EXPECT_FLOAT_EQ(DoorOn("Door").Openness(), 1.0f);
     EXPECT_NEAR(world.Find("Door")->transform().EulerAngles().y, 90.0f, 0.01f);
-    EXPECT_FALSE(DoorOn("Door").isOpen);
+    EXPECT_FALSE(DoorOn("Door").IsOpen());
     Play("OpenAndLot");
     world.Find("Door")->SendMessage("Close");
     rt.Run(4);
-    EXPECT_TRUE(DoorOn("Door").isOpen);
+    EXPECT_TRUE(DoorOn("Door").IsOpen());
 }
 
 TEST(DoorSteps, AreCustomStepsWithTheirEditorTexts) {

@@ -21,7 +21,7 @@ TEST_F(DoorStageTest, OverManyDoorsTheFindsComeUpAtTheirShares) {
     for (int i = 0; i < kDoors; ++i) {
         Shown().clear();
         door.isFirst = true;
-        door.isOpen = true;
+        door.SetOpen(true);
         door.LotsItem();
         if (Shown().empty()) {
             ++nothing;

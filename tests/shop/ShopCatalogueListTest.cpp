@@ -38,9 +38,9 @@ TEST_F(ShopTest, CatalogueRowsShowPricesOwnershipAndRefuseNamesTheRecordCannotKe
     for (const auto& c : table) {
         SCOPED_TRACE(c.name);
         ShopItemListItem& row = Row("Characters", c.name);
-        EXPECT_EQ(row.countText->text, c.count);
-        EXPECT_EQ(row.buyButton->interactable, c.buyable);
-        EXPECT_EQ(row.pricetext->color, c.priceColor);
+        EXPECT_EQ(row.countText->GetText(), c.count);
+        EXPECT_EQ(row.buyButton->Interactable(), c.buyable);
+        EXPECT_EQ(row.pricetext->GetColor(), c.priceColor);
         EXPECT_EQ(row.premiumText->gameObject().Parent()->ActiveSelf(), c.premiumShown);
     }
 }
@@ -66,8 +66,8 @@ TEST_F(ShopTest, BuyingFromACatalogueAppendsTheNameToTheMatchingRecordList) {
 
         EXPECT_EQ(Record().coins, 1000);
         EXPECT_EQ(Record().premium, 40);
-        EXPECT_EQ(row.countText->text, "1");
-        EXPECT_FALSE(row.buyButton->interactable) << "owned now";
+        EXPECT_EQ(row.countText->GetText(), "1");
+        EXPECT_FALSE(row.buyButton->Interactable()) << "owned now";
         log.Clear();
         Characters().Buy(Characters().entries[2]);
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"Nell Crane\" is owned already"));

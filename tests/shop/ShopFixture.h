@@ -91,7 +91,7 @@ class ShopTest : public ::testing::Test {
         return names;
     }
     std::string CounterText(const std::string& name) {
-        return Object("Header/" + name).GetComponent<engine::Text>()->text;
+        return Object("Header/" + name).GetComponent<engine::Text>()->GetText();
     }
     ads::SandboxVideoAdNetwork& Ads() { return *rt->Service<ads::VideoAds>().Sandbox(); }
     PlayerData& Record() { return *PlayerData::instance(); }

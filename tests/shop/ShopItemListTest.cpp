@@ -29,18 +29,18 @@ struct RowState {
 
 void ExpectRow(ShopItemListItem& row, const RowState& want) {
     SCOPED_TRACE(want.name);
-    EXPECT_EQ(row.nameText->text, want.name);
-    EXPECT_EQ(row.pricetext->text, want.price);
-    EXPECT_EQ(row.pricetext->color, want.priceColor);
+    EXPECT_EQ(row.nameText->GetText(), want.name);
+    EXPECT_EQ(row.pricetext->GetText(), want.price);
+    EXPECT_EQ(row.pricetext->GetColor(), want.priceColor);
     engine::GameObject& premiumDisplay = *row.premiumText->gameObject().Parent();
     EXPECT_EQ(premiumDisplay.ActiveSelf(), want.premium.has_value());
     if (want.premium) {
-        EXPECT_EQ(row.premiumText->text, *want.premium);
-        EXPECT_EQ(row.premiumText->color, want.premiumColor);
+        EXPECT_EQ(row.premiumText->GetText(), *want.premium);
+        EXPECT_EQ(row.premiumText->GetColor(), want.premiumColor);
     }
-    EXPECT_EQ(row.buyButton->interactable, want.buyable);
+    EXPECT_EQ(row.buyButton->Interactable(), want.buyable);
     EXPECT_TRUE(row.countText->gameObject().ActiveSelf());
-    EXPECT_EQ(row.countText->text, want.count);
+    EXPECT_EQ(row.countText->GetText(), want.count);
 }
 
 constexpr Color kRed = Color::Red();
@@ -71,9 +71,9 @@ TEST_F(ShopTest, NewSaveShowsEveryRowDisabledInTypeOrder) {
         ExpectRow(Row("Items", want.name), want);
 
     ShopItemListItem& magnet = Row("Items", "Speed Up");
-    EXPECT_EQ(magnet.buyButton->image->sprite->name, "BuySprite");
-    EXPECT_EQ(magnet.icon->sprite->name, "MagnetIcon");
-    EXPECT_EQ(Row("Items", "Bullet").icon->sprite, nullptr) << "a consumable without an icon";
+    EXPECT_EQ(magnet.buyButton->image->GetSprite()->name, "BuySprite");
+    EXPECT_EQ(magnet.icon->GetSprite()->name, "MagnetIcon");
+    EXPECT_EQ(Row("Items", "Bullet").icon->GetSprite(), nullptr) << "a consumable without an icon";
 }
 
 TEST_F(ShopTest, BuyingInvincibleSpendsBothCurrenciesCountsItAndSavesIt) {
@@ -139,19 +139,19 @@ TEST_F(ShopTest, TypeMissingFromTheCatalogueHasNoRow) {
 
 TEST_F(ShopTest, ReopeningRebuildsTheRowsFromTheRecord) {
     StartWith(700, 50);
-    EXPECT_FALSE(Row("Items", "Speed Up").buyButton->interactable);
+    EXPECT_FALSE(Row("Items", "Speed Up").buyButton->Interactable());
     Record().coins = 800;
     Items().Refresh();
-    EXPECT_FALSE(Row("Items", "Speed Up").buyButton->interactable)
+    EXPECT_FALSE(Row("Items", "Speed Up").buyButton->Interactable())
         << "a refresh never enables a button again";
-    EXPECT_EQ(Row("Items", "Speed Up").pricetext->color, kBlack);
+    EXPECT_EQ(Row("Items", "Speed Up").pricetext->GetColor(), kBlack);
 
     Ui().OpenItemList();
     rt->Step();
     EXPECT_EQ(RowNames("Items").size(), 4u) << "the old rows are gone after the frame";
-    EXPECT_TRUE(Row("Items", "Speed Up").buyButton->interactable);
-    EXPECT_TRUE(Row("Items", "Bullet").buyButton->interactable);
-    EXPECT_FALSE(Row("Items", "Invincible").buyButton->interactable);
+    EXPECT_TRUE(Row("Items", "Speed Up").buyButton->Interactable());
+    EXPECT_TRUE(Row("Items", "Bullet").buyButton->Interactable());
+    EXPECT_FALSE(Row("Items", "Invincible").buyButton->Interactable());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST_F(ShopTest, StartMakesANewSaveOpensTheItemsAndLocksTheCheat) {
     EXPECT_TRUE(log.Contains(LogLevel::Info, "NewSave"));
     EXPECT_TRUE(Object("Lists/Items").ActiveSelf());
     EXPECT_FALSE(Object("Lists/Characters").ActiveSelf());
-    EXPECT_FALSE(Object("Header/Cheat").GetComponent<engine::Button>()->interactable);
+    EXPECT_FALSE(Object("Header/Cheat").GetComponent<engine::Button>()->Interactable());
     EXPECT_EQ(CounterText("Coins"), "0");
     EXPECT_EQ(CounterText("Premium"), "50");
 }
@@ -53,7 +53,7 @@ TEST_F(ShopTest, CountersGroupDigitsInTheDeviceCulture) {
 
 TEST_F(ShopTest, FinishedVideoPaysAndSavesButLeavesDisabledButtonsDisabled) {
     StartWith(700, 50);
-    ASSERT_FALSE(Row("Items", "Speed Up").buyButton->interactable);
+    ASSERT_FALSE(Row("Items", "Speed Up").buyButton->Interactable());
 
     Ui().ShowRewardedAd();
     EXPECT_EQ(Ads().Shows(), std::vector<std::string>{"rewardedVideo"});
@@ -63,7 +63,7 @@ TEST_F(ShopTest, FinishedVideoPaysAndSavesButLeavesDisabledButtonsDisabled) {
     EXPECT_TRUE(log.Contains(LogLevel::Info, "The ad was successfully shown."));
     EXPECT_EQ(Record().coins, 800);
     EXPECT_EQ(CounterText("Coins"), "800");
-    EXPECT_FALSE(Row("Items", "Speed Up").buyButton->interactable)
+    EXPECT_FALSE(Row("Items", "Speed Up").buyButton->Interactable())
         << "the open list is not rebuilt by a reward";
     EXPECT_EQ(Reloaded().coins, 800) << "the reward is saved";
 }
@@ -129,7 +129,7 @@ TEST_F(ShopTest, OpeningAListClosesTheOpenOne) {
     ShopItemListItem& magnet = Row("Items", "Speed Up");
     Record().consumables[runner::ConsumableType::COIN_MAG] = 4;
     Items().Refresh();
-    EXPECT_EQ(magnet.countText->text, "0");
+    EXPECT_EQ(magnet.countText->GetText(), "0");
 
     log.Clear();
     Ui().OpenThemeList();
@@ -139,7 +139,7 @@ TEST_F(ShopTest, OpeningAListClosesTheOpenOne) {
     Ui().OpenItemList();
     rt->Step();
     EXPECT_FALSE(Object("Lists/Characters").ActiveSelf());
-    EXPECT_EQ(Row("Items", "Speed Up").countText->text, "4");
+    EXPECT_EQ(Row("Items", "Speed Up").countText->GetText(), "4");
 }
 
 TEST_F(ShopTest, ClosingRunsTheActionListAndLoadSceneReplacesTheShop) {

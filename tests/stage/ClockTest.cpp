@@ -30,7 +30,7 @@ class ClockTest : public engine::test::EngineTest {
         EXPECT_TRUE(rt.Scenes().LoadNow("MainStage"));
     }
     std::string Shown(const char* name) const {
-        return world.Find(name)->GetComponent<engine::Text>()->text;
+        return world.Find(name)->GetComponent<engine::Text>()->GetText();
     }
 };
 

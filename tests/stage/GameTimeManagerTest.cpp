@@ -72,10 +72,10 @@ TEST_F(GameTimeManagerTest, BothBarsStartFullAndTheFirstFrameCountsDown) {
     EXPECT_EQ(timer->LeftTotalGameTimeSec(), kBudget) << "loaded before any frame time passed";
     rt.Step();
     EXPECT_EQ(timer->LeftTotalGameTimeSec(), kBudget - kFrame);
-    EXPECT_LT(bar->fillAmount, 1.0f);
-    EXPECT_NEAR(bar->fillAmount, 1.0f, 0.001f);
-    EXPECT_NEAR(trailing->fillAmount, 1.0f, 0.001f);
-    EXPECT_EQ(bar->color, Color::Green()) << "more than a minute left: not recoloured";
+    EXPECT_LT(bar->FillAmount(), 1.0f);
+    EXPECT_NEAR(bar->FillAmount(), 1.0f, 0.001f);
+    EXPECT_NEAR(trailing->FillAmount(), 1.0f, 0.001f);
+    EXPECT_EQ(bar->GetColor(), Color::Green()) << "more than a minute left: not recoloured";
 
     // Enabling again counts the frame time of that moment too.
     rt.Step();
@@ -97,8 +97,8 @@ TEST_F(GameTimeManagerTest, TheLastMinuteBlinksRedOnOddWholeSecondsTruncatedTowa
     for (const auto& row : table) {
         SCOPED_TRACE(row.left);
         CountDownTo(row.left);
-        EXPECT_EQ(bar->color, row.color);
-        EXPECT_FLOAT_EQ(bar->fillAmount, row.left > 0 ? row.left / kBudget : 0.0f);
+        EXPECT_EQ(bar->GetColor(), row.color);
+        EXPECT_FLOAT_EQ(bar->FillAmount(), row.left > 0 ? row.left / kBudget : 0.0f);
     }
 }
 
@@ -109,15 +109,15 @@ TEST_F(GameTimeManagerTest, APenaltyDropsTheMainBarAndTheTrailingBarSlidesAfterI
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "pena:5"));
     EXPECT_EQ(timer->LeftTotalGameTimeSec(), 100.0f);
     EXPECT_FALSE(timer->IsDead());
-    EXPECT_EQ(world.Find("TimeText")->GetComponent<engine::Text>()->color, timer->damageColor);
+    EXPECT_EQ(world.Find("TimeText")->GetComponent<engine::Text>()->GetColor(), timer->damageColor);
 
     // Each redraw closes 5 % of the gap, once per frame.
     float expected = 400.0f;
     for (int frame = 0; frame < 3; ++frame) {
         Frame(0.0f);
         expected += (100.0f - expected) * 0.05f;
-        EXPECT_FLOAT_EQ(bar->fillAmount, 100.0f / kBudget);
-        EXPECT_FLOAT_EQ(trailing->fillAmount, expected / kBudget);
+        EXPECT_FLOAT_EQ(bar->FillAmount(), 100.0f / kBudget);
+        EXPECT_FLOAT_EQ(trailing->FillAmount(), expected / kBudget);
     }
     EXPECT_FLOAT_EQ(timer->PrevLeftTimeSec(), expected);
 }
@@ -129,8 +129,8 @@ TEST_F(GameTimeManagerTest, APenaltyThatLeavesNoTimeEmptiesBothBarsAtOnce) {
     EXPECT_TRUE(timer->IsDead());
     EXPECT_FLOAT_EQ(timer->LeftTotalGameTimeSec(), -100.0f - kFrame)
         << "the redraw counts the current frame's time once more";
-    EXPECT_EQ(bar->fillAmount, 0.0f);
-    EXPECT_EQ(trailing->fillAmount, 0.0f);
+    EXPECT_EQ(bar->FillAmount(), 0.0f);
+    EXPECT_EQ(trailing->FillAmount(), 0.0f);
 
     timer->ResetDeadFlag();
     EXPECT_FALSE(timer->IsDead());
@@ -146,8 +146,8 @@ TEST_F(GameTimeManagerTest, OnlyAPenaltySetsDeadAndEnablingAgainStartsOver) {
     Restart();
     EXPECT_FALSE(timer->IsDead());
     EXPECT_EQ(timer->LeftTotalGameTimeSec(), kBudget);
-    EXPECT_EQ(bar->color, Color::Green()) << "the colour the bar was created with";
-    EXPECT_EQ(world.Find("TimeText")->GetComponent<engine::Text>()->color, timer->damageColor)
+    EXPECT_EQ(bar->GetColor(), Color::Green()) << "the colour the bar was created with";
+    EXPECT_EQ(world.Find("TimeText")->GetComponent<engine::Text>()->GetColor(), timer->damageColor)
         << "the text keeps the penalty colour";
 }
 
@@ -165,11 +165,11 @@ TEST_F(GameTimeManagerTest, NoTimeIsLostOutsideFreePlayButAPenaltyStillApplies) 
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
         CountDownTo(500.0f);
-        const float shown = bar->fillAmount;
+        const float shown = bar->FillAmount();
         row.enter(state);
         rt.Run(8);
         EXPECT_EQ(timer->LeftTotalGameTimeSec(), 500.0f);
-        EXPECT_EQ(bar->fillAmount, shown);
+        EXPECT_EQ(bar->FillAmount(), shown);
         timer->DecreaseTimer();
         EXPECT_EQ(timer->LeftTotalGameTimeSec(), 200.0f);
         row.leave(state);
@@ -192,9 +192,9 @@ TEST_F(GameTimeManagerTest, EnergyIsPlainDecimalInEveryCulture) {
     for (const char* culture : {"en-US", "de-DE"}) {
         rt.GetDevice().SetCulture(culture);
         timer->DrawEnergy(7);
-        EXPECT_EQ(energy->text, "7");
+        EXPECT_EQ(energy->GetText(), "7");
         timer->DrawEnergy(1234);
-        EXPECT_EQ(energy->text, "1234");
+        EXPECT_EQ(energy->GetText(), "1234");
     }
 }
 

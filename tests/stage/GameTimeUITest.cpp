@@ -145,7 +145,7 @@ class GameTimeUITest : public engine::test::EngineTest {
         return *o;
     }
     std::string TextOf(const std::string& path) const {
-        return Object(path).GetComponent<engine::Text>()->text;
+        return Object(path).GetComponent<engine::Text>()->GetText();
     }
     engine::Image& ImageOf(const std::string& path) const {
         return *Object(path).GetComponent<engine::Image>();
@@ -233,7 +233,7 @@ TEST_F(GameTimeUITest, AStageTakesOverTheLivesAndSpendsTheExtraLifeFirst) {
         const Shown& s = afterEachHit[hit];
         EXPECT_EQ(TextOf("Life"), s.life);
         EXPECT_EQ(TextOf("Ex"), s.extra);
-        EXPECT_FLOAT_EQ(ImageOf("LifeGauge").fillAmount, s.gauge);
+        EXPECT_FLOAT_EQ(ImageOf("LifeGauge").FillAmount(), s.gauge);
         EXPECT_EQ(CutsceneOn("Continue").IsRunning(), s.continueRunning);
     }
     EXPECT_TRUE(Hud()->IsGameOver());
@@ -462,8 +462,8 @@ TEST_F(GameTimeUITest, TheStaminaGaugeShowsInThirdPersonAndFollowsTheRun) {
                    Case{29.0f, engine::Color::Red()}, Case{0.0f, engine::Color::Red()}}) {
         SCOPED_TRACE(c.stamina);
         Run().SetStamina(c.stamina);
-        EXPECT_FLOAT_EQ(ImageOf("StaminaValue").fillAmount, c.stamina / 100.0f);
-        EXPECT_EQ(ImageOf("StaminaValue").color, c.color);
+        EXPECT_FLOAT_EQ(ImageOf("StaminaValue").FillAmount(), c.stamina / 100.0f);
+        EXPECT_EQ(ImageOf("StaminaValue").GetColor(), c.color);
     }
 }
 
@@ -474,7 +474,7 @@ TEST_F(GameTimeUITest, TheGaugeReplacesAnyOtherStaminaListenerAndLetsGoWithItsSc
     Call("OnSwitchPlayer", false);
     Run().SetStamina(50.0f);
     EXPECT_EQ(heardByOther, 0);
-    EXPECT_FLOAT_EQ(ImageOf("StaminaValue").fillAmount, 0.5f);
+    EXPECT_FLOAT_EQ(ImageOf("StaminaValue").FillAmount(), 0.5f);
 
     controller::RunAbility& run = Run();
     world.Destroy(*world.Find("Hud"));

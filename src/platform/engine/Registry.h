@@ -164,6 +164,36 @@ class TypeBuilder {
             name, [member](auto& obj) -> auto& { return obj.state().*member; });
     }
 
+    // A field kept behind a getter and a setter, so that every write (scene files, templates
+    // copied, scenario verbs) goes through the setter as code's writes do: for a class whose
+    // setters keep something in step with the value, such as the interface's change clock.
+    template <typename C, typename G, typename S>
+    TypeBuilder& Field(const char* name, G (C::*getter)() const, void (C::*setter)(S)) {
+        using F = std::remove_cvref_t<G>;
+        using Traits = FieldTraits<F>;
+        FieldInfo f;
+        f.name = name;
+        f.kind = Traits::kKind;
+        f.typeName = Traits::Name();
+        f.read = [getter, setter](Reflected& obj, const nlohmann::json& j, ReadContext& ctx,
+                                  const std::string& path) {
+            T& self = static_cast<T&>(obj);
+            F value = (self.*getter)();
+            Traits::Read(value, j, ctx, path);
+            (self.*setter)(std::move(value));
+        };
+        f.write = [getter](const Reflected& obj) {
+            return Traits::Write((static_cast<const T&>(obj).*getter)());
+        };
+        f.copy = [getter, setter](const Reflected& src, Reflected& dst, CopyContext& ctx) {
+            T& self = static_cast<T&>(dst);
+            F value = (self.*getter)();
+            Traits::Copy((static_cast<const T&>(src).*getter)(), value, ctx);
+            (self.*setter)(std::move(value));
+        };
+        return Add(std::move(f));
+    }
+
     // Scene data must give the field described last a number of at least `least`; a smaller
     // one is an error of the file, so the scene is not loaded. For values that code cannot
     // work with, such as a negative wait in a loop that waits for time to pass.
@@ -255,6 +285,14 @@ class TypeBuilder {
         return *this;
     }
 
+    // The states this type declares change only where the type ticks the StateClock
+    // (ChangeClock.h) with the component's id: a viewer reads them when told, not each frame.
+    // A promise about every writer of what the states read, so those are kept private.
+    TypeBuilder& TellsState() {
+        info_.tellsState_ = true;
+        return *this;
+    }
+
     // Working state a test may read, of any kind a field may have: `read` answers it as scene
     // files write values (FieldTraits<...>::Write).
     template <typename Read>
@@ -293,6 +331,11 @@ class TypeBuilder {
         f.copy = [access](const Reflected& src, Reflected& dst, CopyContext& ctx) {
             Traits::Copy(access(static_cast<const T&>(src)), access(static_cast<T&>(dst)), ctx);
         };
+        return Add(std::move(f));
+    }
+
+    // A field named again (a derived type's) takes the place of the one it names.
+    TypeBuilder& Add(FieldInfo f) {
         for (auto& existing : info_.fields_) {
             if (existing.name == f.name) {
                 existing = std::move(f);

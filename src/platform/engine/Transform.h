@@ -84,8 +84,26 @@ class Transform {
     // The same for the world pose: it stays while neither this transform nor any above it has
     // changed.
     std::uint64_t WorldStamp() const { return ChainStamp(); }
-    // For changes made from outside the local values, such as a new parent.
-    void MarkChanged() { changeStamp_ = ++lastChange_; }
+    // For changes made from outside the local values, such as a new parent. The thread keeps
+    // the last few transforms changed, so that a reader can tell which moved.
+    void MarkChanged() {
+        changeStamp_ = ++lastChange_;
+        recent_[lastChange_ % kRecent] = this;
+    }
+
+    // The thread's last change stamp.
+    static std::uint64_t LastChange() { return lastChange_; }
+    // Calls `visit(transform)` for each change after the stamp `seen` (a transform changed
+    // twice comes twice; one since destroyed may come, to be compared, never followed) and
+    // answers true; or answers false, visiting none, when more changed than it remembers.
+    template <typename Visit>
+    static bool ForEachChangedSince(std::uint64_t seen, Visit&& visit) {
+        if (seen > lastChange_ || lastChange_ - seen > kRecent)
+            return false;
+        for (std::uint64_t t = seen + 1; t <= lastChange_; ++t)
+            visit(recent_[t % kRecent]);
+        return true;
+    }
 
   private:
     // The highest stamp from here up the parent chain, plus one: no cached matrix is ever
@@ -96,6 +114,8 @@ class Transform {
     // higher. A cache clock, not game state: per thread, so that runtimes on two threads never
     // share it, and not per runtime, since detached templates belong to none.
     inline static thread_local std::uint64_t lastChange_ = 0;
+    static constexpr std::uint64_t kRecent = 32;
+    inline static thread_local const Transform* recent_[kRecent] = {};
 
     friend class GameObject;
     friend class SlotPool<Transform, GameObject*>;

@@ -55,6 +55,13 @@ const ShowInfo* TypeInfo::Show() const {
     return nullptr;
 }
 
+bool TypeInfo::TellsState() const {
+    for (const TypeInfo* t = this; t; t = t->base_)
+        if (!t->states_.empty() && !t->tellsState_)
+            return false;
+    return true;
+}
+
 bool TypeInfo::InView() const {
     if (Show())
         return true;

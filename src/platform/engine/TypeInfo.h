@@ -119,6 +119,9 @@ class TypeInfo {
     const ShowInfo* Show() const;
     // Whether a view holds components of this type: it shows, or it or a base declares state.
     bool InView() const;
+    // Whether every state this type and its bases declare is told of as it changes
+    // (TypeBuilder::TellsState), so that a viewer need not read it again until told.
+    bool TellsState() const;
 
     // Components: whether the type overrides the each-frame, fixed-step and interface hooks.
     bool HasFrameHook() const { return frameHook_; }
@@ -156,6 +159,7 @@ class TypeInfo {
     std::vector<StateInfo> states_;
     std::vector<ReadableInfo> readables_;
     ShowInfo show_;
+    bool tellsState_ = false;
     std::string category_;
     std::string title_;
     std::string description_;

@@ -203,6 +203,7 @@ void World::Enable(Component& c) {
         c.owner_->destroyed_)
         return;
     c.live_ = true;
+    ++liveRevision_;
     const TypeInfo& type = c.Type();
     if (type.HasFrameHook())
         Track(Pass::Frame, c, type.FrameRunner(c));
@@ -221,6 +222,7 @@ void World::Disable(Component& c) {
     if (!c.live_)
         return;
     c.live_ = false;
+    ++liveRevision_;
     Untrack(Pass::Frame, c);
     Untrack(Pass::FixedStep, c);
     Untrack(Pass::Interface, c);
@@ -505,6 +507,7 @@ void World::DestroyNow(GameObject& object, bool runHooks) {
                 Disable(c);
             } else if (c.live_) {
                 c.live_ = false;
+                ++liveRevision_;
                 Untrack(Pass::Frame, c);
                 Untrack(Pass::FixedStep, c);
                 Untrack(Pass::Interface, c);

@@ -97,6 +97,8 @@ class World {
     Component* ComponentById(ObjectId id) const { return ids_.ComponentOf(id); }
     // Rises whenever an object or a component enters or leaves the world.
     std::uint64_t IdRevision() const { return ids_.Revision(); }
+    // Rises whenever a component comes on or goes off (IsActiveAndEnabled changes).
+    std::uint64_t LiveRevision() const { return liveRevision_; }
     // Every live component in the world, in id order, gathering nothing.
     template <typename Visit>
     void ForEachComponentById(Visit&& visit) const {
@@ -187,6 +189,7 @@ class World {
 
     Runtime& runtime_;
     IdTable ids_;
+    std::uint64_t liveRevision_ = 0;
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> kept_;
     // Looked up by a view of the tag: asking makes no string.

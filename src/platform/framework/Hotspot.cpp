@@ -2,6 +2,9 @@
 
 #include <glm/geometric.hpp>
 
+#include <cstring>
+
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
@@ -12,12 +15,20 @@ namespace mirewind::framework {
 
 MW_REGISTER(Hotspot) {
     // What a view shows of it and may read.
-    type.Shows("hotspot", "circle").State("radius", &Hotspot::radius);
+    type.Shows("hotspot", "circle").State("radius", &Hotspot::Radius).TellsState();
     type.Field("interaction", &Hotspot::interaction)
-        .Field("radius", &Hotspot::radius)
+        .Field("radius", &Hotspot::Radius, &Hotspot::SetRadius)
         .AtLeast(0.0)
         .Field("label", &Hotspot::label)
         .Operation("Use", &Hotspot::Use);
+}
+
+void Hotspot::SetRadius(float value) {
+    // Bit for bit, so that a radius that is not a number counts as set once.
+    if (std::memcmp(&value, &radius_, sizeof value) == 0)
+        return;
+    radius_ = value;
+    engine::StateClock::Tick(Id());
 }
 
 Cutscene* Hotspot::Interaction() {

@@ -18,7 +18,8 @@ class Hotspot : public engine::Component {
     MW_REFLECTED(Hotspot, engine::Component)
   public:
     engine::Ref<Cutscene> interaction;
-    float radius = 1.5f;
+    float Radius() const { return radius_; }
+    void SetRadius(float value);
     // What the prompt's button says, e.g. "Open".
     std::string label = "Use";
 
@@ -33,6 +34,8 @@ class Hotspot : public engine::Component {
 
   private:
     Cutscene* Interaction();
+
+    float radius_ = 1.5f;
 };
 
 }  // namespace mirewind::framework

@@ -45,8 +45,8 @@ void HotspotPrompt::Offer(Hotspot* hotspot) {
     const bool show = hotspot != nullptr;
     if (shownButton->gameObject().ActiveSelf() != show)
         shownButton->gameObject().SetActive(show);
-    if (engine::Text* text = labelText.Get(); text && hotspot && text->text != hotspot->label)
-        text->text = hotspot->label;
+    if (engine::Text* text = labelText.Get(); text && hotspot && text->GetText() != hotspot->label)
+        text->SetText(hotspot->label);
 }
 
 }  // namespace mirewind::framework

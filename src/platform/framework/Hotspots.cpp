@@ -34,7 +34,7 @@ Hotspot* Hotspots::NearestInReach(const glm::vec3& point) const {
         if (!hotspot || !hotspot->IsActiveAndEnabled())
             continue;
         const float distance = hotspot->GroundDistance(point);
-        if (distance <= hotspot->radius && distance < best) {
+        if (distance <= hotspot->Radius() && distance < best) {
             best = distance;
             nearest = hotspot;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 
@@ -11,7 +12,8 @@ MW_REGISTER(MovableObject) {
     // What a view shows of it and may read.
     type.Shows("door", "box")
         .State("openness", &MovableObject::Openness)
-        .State("moving", &MovableObject::IsMoving);
+        .State("moving", &MovableObject::IsMoving)
+        .TellsState();
     type.Field("openOffset", &MovableObject::openOffset)
         .Field("openAngles", &MovableObject::openAngles)
         .Field("moveTime", &MovableObject::moveTime)
@@ -38,6 +40,7 @@ void MovableObject::MoveTo(float target) {
         openness_ = target_;
         ApplyPose();
     }
+    engine::StateClock::Tick(Id());
 }
 
 void MovableObject::OnFrame() {
@@ -46,6 +49,7 @@ void MovableObject::OnFrame() {
     const float step = moveTime > 0.0f ? runtime().GetTime().DeltaTime() / moveTime : 1.0f;
     openness_ = openness_ < target_ ? std::min(target_, openness_ + step)
                                     : std::max(target_, openness_ - step);
+    engine::StateClock::Tick(Id());
     ApplyPose();
 }
 

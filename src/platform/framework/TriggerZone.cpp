@@ -1,5 +1,6 @@
 #include "platform/framework/TriggerZone.h"
 
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
@@ -10,10 +11,20 @@ namespace mirewind::framework {
 
 MW_REGISTER(TriggerZone) {
     // What a view shows of it and may read.
-    type.Shows("zone", "box").State("runs", &TriggerZone::Runs).State("once", &TriggerZone::once);
+    type.Shows("zone", "box")
+        .State("runs", &TriggerZone::Runs)
+        .State("once", &TriggerZone::Once)
+        .TellsState();
     type.Field("cutscene", &TriggerZone::cutscene)
         .Field("detectTag", &TriggerZone::detectTag)
-        .Field("once", &TriggerZone::once);
+        .Field("once", &TriggerZone::Once, &TriggerZone::SetOnce);
+}
+
+void TriggerZone::SetOnce(bool value) {
+    if (value == once_)
+        return;
+    once_ = value;
+    engine::StateClock::Tick(Id());
 }
 
 void TriggerZone::OnTriggerEntered(engine::Collider& other) {
@@ -30,8 +41,9 @@ void TriggerZone::OnTriggerEntered(engine::Collider& other) {
         return;
     }
     ++runs_;
+    engine::StateClock::Tick(Id());
     list->Interact();
-    if (once)
+    if (once_)
         SetEnabled(false);
 }
 

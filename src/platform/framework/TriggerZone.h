@@ -19,13 +19,14 @@ class TriggerZone : public engine::Component {
   public:
     engine::Ref<Cutscene> cutscene;
     std::string detectTag = "Player";
-    bool once = true;
-
+    bool Once() const { return once_; }
+    void SetOnce(bool value);
     int Runs() const { return runs_; }
 
     void OnTriggerEntered(engine::Collider& other) override;
 
   private:
+    bool once_ = true;
     int runs_ = 0;
 };
 

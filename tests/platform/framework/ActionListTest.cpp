@@ -552,7 +552,8 @@ TEST_F(ActionListFileTest, ListParametersReachVariablesOperationArgumentsAndTheP
     EXPECT_EQ(vars.GetLocalInt(1), 108) << "5 + the parameter 3, then + 100 from the field";
     EXPECT_TRUE(
         log.Contains(engine::LogLevel::Warning, "parameter 0 is of type String, not Integer"));
-    EXPECT_EQ(world.Find("Message")->GetComponent<engine::Text>()->text, "Teddy Bear was found.");
+    EXPECT_EQ(world.Find("Message")->GetComponent<engine::Text>()->GetText(),
+              "Teddy Bear was found.");
     EXPECT_EQ(state.State(), GameState::Paused);
 }
 

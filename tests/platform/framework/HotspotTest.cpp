@@ -71,10 +71,10 @@ TEST_F(HotspotTest, ThePromptOffersTheNearestHotspotInReachAndUsesIt) {
     MoveTo("Hero", {2.0f, 0.0f, 0.0f});
     ASSERT_TRUE(UseButton().ActiveSelf());
     EXPECT_EQ(On<HotspotPrompt>("Canvas").Offered(), &On<Hotspot>("Near"));
-    EXPECT_EQ(UseButton().FindChild("Label")->GetComponent<engine::Text>()->text, "Open");
+    EXPECT_EQ(UseButton().FindChild("Label")->GetComponent<engine::Text>()->GetText(), "Open");
     MoveTo("Hero", {3.9f, 0.0f, 0.5f});
     EXPECT_EQ(On<HotspotPrompt>("Canvas").Offered(), &On<Hotspot>("Far")) << "the nearer of two";
-    EXPECT_EQ(UseButton().FindChild("Label")->GetComponent<engine::Text>()->text, "Search");
+    EXPECT_EQ(UseButton().FindChild("Label")->GetComponent<engine::Text>()->GetText(), "Search");
 
     EXPECT_TRUE(UseButton().GetComponent<engine::Button>()->Click());
     EXPECT_TRUE(On<Cutscene>("Far").IsRunning());

@@ -3,13 +3,14 @@
 #include <memory>
 #include <utility>
 
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 
 namespace mirewind::engine {
 
 MW_REGISTER(Button) {
-    type.Field("interactable", &Button::interactable)
+    type.Field("interactable", &Button::Interactable, &Button::SetInteractable)
         .Field("image", &Button::image)
         .Field("onClick", &Button::onClick)
         .Operation("Click", &Button::Click)
@@ -25,8 +26,15 @@ void Button::RemoveAllListeners() {
     listeners_.clear();
 }
 
+void Button::SetInteractable(bool value) {
+    if (value == interactable_)
+        return;
+    interactable_ = value;
+    InterfaceClock::Tick(Id());
+}
+
 bool Button::Click() {
-    if (!interactable || !Enabled() || IsDestroyed() || !gameObject().ActiveInHierarchy())
+    if (!interactable_ || !Enabled() || IsDestroyed() || !gameObject().ActiveInHierarchy())
         return false;
     // A handler may destroy the button or rewire it; the click finishes with what it began.
     auto keepAlive = shared_from_this();

@@ -15,7 +15,6 @@ namespace mirewind::engine {
 class Button : public Component {
     MW_REFLECTED(Button, Component)
   public:
-    bool interactable = true;
     // The picture the button is drawn with.
     Ref<Image> image;
     std::vector<ButtonBinding> onClick;
@@ -28,11 +27,14 @@ class Button : public Component {
     // operation logs a warning and the other bindings still run.
     bool Click();
 
-    void SetInteractable(bool value) { interactable = value; }
+    bool Interactable() const { return interactable_; }
+    // Ticks the interface's change clock when the flag changes.
+    void SetInteractable(bool value);
 
   private:
     void Run(const ButtonBinding& binding, size_t index) const;
 
+    bool interactable_ = true;
     std::vector<std::function<void()>> listeners_;
 };
 

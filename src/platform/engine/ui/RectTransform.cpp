@@ -1,5 +1,8 @@
 #include "platform/engine/ui/RectTransform.h"
 
+#include <cstring>
+
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
@@ -22,11 +25,21 @@ ScreenSizeSlot* Screen() {
 }  // namespace
 
 MW_REGISTER(RectTransform) {
-    type.Field("anchorMin", &RectTransform::anchorMin)
-        .Field("anchorMax", &RectTransform::anchorMax)
-        .Field("anchoredPosition", &RectTransform::anchoredPosition)
-        .Field("sizeDelta", &RectTransform::sizeDelta)
-        .Field("pivot", &RectTransform::pivot);
+    type.Field("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
+        .Field("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax)
+        .Field("anchoredPosition", &RectTransform::AnchoredPosition,
+               &RectTransform::SetAnchoredPosition)
+        .Field("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta)
+        .Field("pivot", &RectTransform::Pivot, &RectTransform::SetPivot);
+}
+
+void RectTransform::Write(glm::vec2& field, const glm::vec2& value) {
+    // Bit for bit, so that a value that is not a number counts as set once, not every frame.
+    if (std::memcmp(&field, &value, sizeof value) == 0)
+        return;
+    field = value;
+    // A rectangle moves the elements below it too.
+    InterfaceClock::Tick({});
 }
 
 glm::vec2 RectTransform::Rect() const {
@@ -39,7 +52,7 @@ glm::vec2 RectTransform::Rect() const {
         if (const auto* parentRect = parent->GetComponent<RectTransform>())
             parentSize = parentRect->Rect();
     }
-    return parentSize * (anchorMax - anchorMin) + sizeDelta;
+    return parentSize * (anchorMax_ - anchorMin_) + sizeDelta_;
 }
 
 void RectTransform::SetScreenSize(float width, float height) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/engine/Color.h"
 #include "platform/engine/Component.h"
@@ -8,20 +9,28 @@
 
 namespace mirewind::engine {
 
-// A line of interface text. Headless, the text is what the heads-up display prints.
+// A line of interface text. Headless, the text is what the heads-up display prints. Its fields
+// are written through setters, which tick the interface's change clock when a value differs.
 class Text : public Component {
     MW_REFLECTED(Text, Component)
   public:
-    std::string text;
-    Color color = Color::Black();
-    int fontSize = 14;
+    const std::string& GetText() const { return text_; }
+    void SetText(const std::string& value);
+    const Color& GetColor() const { return color_; }
+    void SetColor(const Color& value);
+    int FontSize() const { return fontSize_; }
+    void SetFontSize(int value);
 
-    void SetText(std::string value) { text = std::move(value); }
     // Sets the text `label` refers to; a reference the scene left empty shows nothing.
     static void SetText(const Ref<Text>& label, std::string value) {
         if (Text* t = label.Get())
-            t->SetText(std::move(value));
+            t->SetText(value);
     }
+
+  private:
+    std::string text_;
+    Color color_ = Color::Black();
+    int fontSize_ = 14;
 };
 
 }  // namespace mirewind::engine

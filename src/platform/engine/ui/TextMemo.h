@@ -23,8 +23,7 @@ class TextMemo {
             values_ = std::tuple<Values...>(values...);
             made_ = true;
         }
-        if (label.text != text_)
-            label.text = text_;
+        label.SetText(text_);
     }
 
     // A reference the scene left empty shows nothing.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/audio/SoundLog.h"
 #include "platform/engine/physics/Collider.h"
@@ -83,6 +84,28 @@ void ViewStatesBaseFirst(const TypeInfo* type, std::vector<const StateInfo*>& ou
         out.push_back(&state);
 }
 
+// `"index.generation":`, as a record's key is written; answers its length.
+std::uint8_t ViewKey(ObjectId id, char (&key)[24]) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    auto put = [&](std::uint32_t n) {
+        do {
+            *--at = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+    };
+    *--at = ':';
+    *--at = '"';
+    put(id.generation);
+    *--at = '.';
+    put(id.index);
+    *--at = '"';
+    const auto size = static_cast<std::uint8_t>(end - at);
+    std::memcpy(key, at, size);
+    return size;
+}
+
 constexpr const char* kViewSectionNames[] = {"things", "hud",    "colliders", "canvases",
                                              "texts",  "images", "buttons"};
 
@@ -111,8 +134,9 @@ std::string_view View::Full() {
 }
 
 void View::ClearPending() {
-    for (Item& item : items_)
-        item.changed = 0;
+    for (std::uint32_t place : changedPlaces_)
+        items_[place].changed = 0;
+    changedPlaces_.clear();
     std::fill(std::begin(changedIn_), std::end(changedIn_), 0);
     gone_.clear();
     hudGone_.clear();
@@ -169,6 +193,7 @@ void View::Rebuild() {
         if (type.InView()) {
             item.show = type.Show();
             item.type = &type;
+            item.tells = type.TellsState();
             item.section = item.show && item.show->kind == "hud" ? Section::Hud : Section::Thing;
             item.states = static_cast<std::uint32_t>(stateRefs_.size());
             ViewStatesBaseFirst(&type, stateRefs_);
@@ -200,6 +225,7 @@ void View::Rebuild() {
             return;
         }
         item.id = c.Id();
+        item.keySize = ViewKey(item.id, item.key);
         item.object = c.gameObject().Id();
         item.component = &c;
         item.type = &type;
@@ -249,26 +275,84 @@ void View::Rebuild() {
     for (; old < spare_.size(); ++old)
         leave(spare_[old]);
     std::fill(std::begin(changedIn_), std::end(changedIn_), 0);
+    changedPlaces_.clear();
     for (auto& places : sections_)
         places.clear();
     for (size_t i = 0; i < items_.size(); ++i) {
         const int section = static_cast<int>(items_[i].section);
         sections_[section].push_back(static_cast<std::uint32_t>(i));
-        if (items_[i].changed)
+        if (items_[i].changed) {
             ++changedIn_[section];
+            changedPlaces_.push_back(static_cast<std::uint32_t>(i));
+        }
     }
+    NameHudStates();
+}
+
+void View::WatchPoses() {
+    chains_.clear();
+    poseWatch_.clear();
+    polled_.clear();
+    for (int s : {static_cast<int>(Section::Thing), static_cast<int>(Section::Hud)})
+        for (std::uint32_t place : sections_[s]) {
+            Item& item = items_[place];
+            if (!item.tells && item.stateCount > 0)
+                polled_.push_back(place);
+            if (item.section != Section::Thing)
+                continue;
+            item.chain = static_cast<std::uint32_t>(chains_.size());
+            for (const Transform* t = &item.component->transform(); t; t = t->Parent()) {
+                chains_.push_back(t);
+                poseWatch_.push_back({t, place});
+            }
+            item.chainSize = static_cast<std::uint32_t>(chains_.size()) - item.chain;
+        }
+    std::sort(poseWatch_.begin(), poseWatch_.end(),
+              [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+}
+
+bool View::ChainStands(const Item& item) const {
+    const Transform* t = &item.component->transform();
+    for (std::uint32_t i = 0; i < item.chainSize; ++i, t = t ? t->Parent() : nullptr)
+        if (t != chains_[item.chain + i])
+            return false;
+    return t == nullptr;
+}
+
+void View::NameHudStates() {
+    // Each name the heads-up values use gets a number, the first record's that declares it
+    // first, so that writing them tells a name written already by a bit, not by comparing.
+    hudNames_.clear();
+    auto number = [&](const std::string& name) {
+        for (size_t n = 0; n < hudNames_.size(); ++n)
+            if (*hudNames_[n] == name)
+                return static_cast<std::uint8_t>(std::min<size_t>(n, kHudNames));
+        hudNames_.push_back(&name);
+        return static_cast<std::uint8_t>(std::min<size_t>(hudNames_.size() - 1, kHudNames));
+    };
+    hudNameOf_.assign(stateRefs_.size(), 0);
+    for (std::uint32_t place : sections_[static_cast<int>(Section::Hud)]) {
+        const Item& item = items_[place];
+        for (std::uint32_t i = 0; i < item.stateCount; ++i)
+            hudNameOf_[item.states + i] = number(stateRefs_[item.states + i]->name);
+    }
+    hudGoneNames_.clear();
+    for (const std::string* name : hudGone_)
+        hudGoneNames_.push_back(number(*name));
 }
 
 void View::Read() {
     World& world = runtime_.GetWorld();
-    if (world.IdRevision() != revision_) {
+    const bool rebuilt = world.IdRevision() != revision_;
+    if (rebuilt) {
         Rebuild();
         revision_ = world.IdRevision();
     }
     ++reads_;
     const glm::vec2 screen = RectTransform::ScreenSize();
     const std::int64_t w = ViewQuantise(screen.x, 1.0f), h = ViewQuantise(screen.y, 1.0f);
-    if (w != screen_[0] || h != screen_[1]) {
+    const bool screenMoved = w != screen_[0] || h != screen_[1];
+    if (screenMoved) {
         screen_[0] = w;
         screen_[1] = h;
         screenChanged_ = true;
@@ -276,19 +360,98 @@ void View::Read() {
     }
     screenSize_[0] = screen.x;
     screenSize_[1] = screen.y;
-    for (Item& item : items_) {
-        // An off record that was off before has nothing to read: most of a menu's records.
-        if (!item.held && values_[item.first] == 0 && !IsOn(item))
+    // The interface is read only when something in it may have changed: one of its fields
+    // (their setters tick the clock), a component coming on or going off, the screen, or the
+    // records themselves. Most frames nothing did, and its records are not looked at.
+    const std::uint64_t live = world.LiveRevision();
+    interfaceStill_ = !rebuilt && !screenMoved && live == liveSeen_;
+    liveSeen_ = live;
+    // The elements the interface clock names since the last read; when it cannot tell (a
+    // layout moved, or more changed than it remembers), every one.
+    if (interfaceStill_ && InterfaceClock::Now() != interfaceSeen_)
+        interfaceStill_ = InterfaceClock::ForEachSince(interfaceSeen_, [this](ObjectId id) {
+            if (Item* item = Find(id); item && IsInterface(item->section))
+                ReadOne(*item);
+        });
+    interfaceSeen_ = InterfaceClock::Now();
+    // The things and heads-up values read: those whose states are told of where the state
+    // clock names them, those whose pose may have moved where a transform up their chain
+    // changed, and those whose states are not told of. Every one when that cannot be told.
+    due_.clear();
+    statesAll_ = false;
+    if (StateClock::Now() != stateSeen_)
+        statesAll_ = !StateClock::ForEachSince(stateSeen_, [this](ObjectId id) {
+            if (Item* item = Find(id);
+                item && (item->section == Section::Thing || item->section == Section::Hud)) {
+                item->told = true;
+                due_.push_back(static_cast<std::uint32_t>(item - items_.data()));
+            }
+        });
+    stateSeen_ = StateClock::Now();
+    bool thingsAll = rebuilt || live != thingsLiveSeen_ || statesAll_;
+    thingsLiveSeen_ = live;
+    if (!thingsAll)
+        thingsAll = !Transform::ForEachChangedSince(poseSeen_, [this](const Transform* moved) {
+            const auto first = std::lower_bound(
+                poseWatch_.begin(), poseWatch_.end(), moved,
+                [](const std::pair<const Transform*, std::uint32_t>& watch,
+                   const Transform* wanted) { return std::less<>()(watch.first, wanted); });
+            for (auto it = first; it != poseWatch_.end() && it->first == moved; ++it)
+                due_.push_back(it->second);
+        });
+    poseSeen_ = Transform::LastChange();
+    for (int s = 0; s < kSections; ++s) {
+        const auto section = static_cast<Section>(s);
+        if ((interfaceStill_ && IsInterface(section)) ||
+            (!thingsAll && (section == Section::Thing || section == Section::Hud)))
             continue;
-        const bool pending = item.changed != 0;
-        ReadItem(item, false);
-        if (!pending && item.changed)
-            ++changedIn_[static_cast<int>(item.section)];
+        for (std::uint32_t place : sections_[s])
+            ReadOne(items_[place]);
+    }
+    if (thingsAll) {
+        // A parent may have changed anywhere: the chains are worked out again.
+        WatchPoses();
+    } else {
+        due_.insert(due_.end(), polled_.begin(), polled_.end());
+        std::sort(due_.begin(), due_.end());
+        due_.erase(std::unique(due_.begin(), due_.end()), due_.end());
+        bool rechained = false;
+        for (std::uint32_t place : due_) {
+            Item& item = items_[place];
+            ReadOne(item);
+            rechained = rechained || (item.section == Section::Thing && !ChainStands(item));
+        }
+        if (rechained)
+            WatchPoses();
     }
     if (ReadScenes())
         scenesChanged_ = true;
     frame_ = runtime_.GetTime().FrameCount();
     time_ = runtime_.GetTime().GameTime();
+}
+
+View::Item* View::Find(ObjectId id) {
+    const auto at = std::lower_bound(
+        items_.begin(), items_.end(), id,
+        [](const Item& item, ObjectId wanted) { return item.id.index < wanted.index; });
+    return at != items_.end() && at->id == id ? &*at : nullptr;
+}
+
+bool View::IsInterface(Section section) {
+    return section == Section::Canvas || section == Section::Text || section == Section::Image ||
+           section == Section::Button;
+}
+
+void View::ReadOne(Item& item) {
+    // An off record that was off before has nothing to read: most of a menu's records.
+    if (!item.held && values_[item.first] == 0 && !IsOn(item))
+        return;
+    const bool pending = item.changed != 0;
+    ReadItem(item, false);
+    if (!pending && item.changed) {
+        ++changedIn_[static_cast<int>(item.section)];
+        changedPlaces_.push_back(static_cast<std::uint32_t>(&item - items_.data()));
+    }
 }
 
 bool View::ReadScenes() {
@@ -318,9 +481,11 @@ const View::Node& View::NodeRect(int index) {
         return node;
     node.readAt = reads_;
     const RectTransform& r = *node.rect;
-    const float fields[10] = {
-        r.anchorMin.x,        r.anchorMin.y, r.anchorMax.x, r.anchorMax.y, r.anchoredPosition.x,
-        r.anchoredPosition.y, r.sizeDelta.x, r.sizeDelta.y, r.pivot.x,     r.pivot.y};
+    const glm::vec2 &anchorMin = r.AnchorMin(), &anchorMax = r.AnchorMax(),
+                    &anchored = r.AnchoredPosition(), &sizeDelta = r.SizeDelta(),
+                    &pivot = r.Pivot();
+    const float fields[10] = {anchorMin.x, anchorMin.y, anchorMax.x, anchorMax.y, anchored.x,
+                              anchored.y,  sizeDelta.x, sizeDelta.y, pivot.x,     pivot.y};
     const Node* parent = node.parent >= 0 ? &NodeRect(node.parent) : nullptr;
     const bool moved = std::memcmp(fields, node.fields, sizeof fields) != 0 ||
                        screenMovedAt_ == reads_ || node.movedAt == 0 ||
@@ -343,19 +508,19 @@ const View::Node& View::NodeRect(int index) {
         pw = parent->w;
         ph = parent->h;
     }
-    const glm::vec2 span = r.anchorMax - r.anchorMin;
-    node.w = pw * span.x + r.sizeDelta.x;
-    node.h = ph * span.y + r.sizeDelta.y;
+    const glm::vec2 span = anchorMax - anchorMin;
+    node.w = pw * span.x + sizeDelta.x;
+    node.h = ph * span.y + sizeDelta.y;
     // The pivot sits at its share of the anchors' span, moved by the anchored position.
-    const float pivotX = px + pw * (r.anchorMin.x + span.x * r.pivot.x) + r.anchoredPosition.x;
-    const float pivotY = py + ph * (r.anchorMin.y + span.y * r.pivot.y) + r.anchoredPosition.y;
-    node.x = pivotX - node.w * r.pivot.x;
-    node.y = pivotY - node.h * r.pivot.y;
+    const float pivotX = px + pw * (anchorMin.x + span.x * pivot.x) + anchored.x;
+    const float pivotY = py + ph * (anchorMin.y + span.y * pivot.y) + anchored.y;
+    node.x = pivotX - node.w * pivot.x;
+    node.y = pivotY - node.h * pivot.y;
     return node;
 }
 
 void View::ReadRect(Item& item, std::uint32_t at, std::uint32_t group, bool force) {
-    if (item.node < 0)
+    if (item.node < 0 || (interfaceStill_ && !force))
         return;
     const Node& node = NodeRect(item.node);
     if (node.movedAt != reads_ && !force)
@@ -366,7 +531,11 @@ void View::ReadRect(Item& item, std::uint32_t at, std::uint32_t group, bool forc
     Set(item, at + 3, ViewQuantise(node.h, 1.0f), group);
 }
 
-void View::ReadStates(Item& item, std::uint32_t at) {
+void View::ReadStates(Item& item, std::uint32_t at, bool force) {
+    const bool read = !item.tells || item.told || statesAll_ || force;
+    item.told = false;
+    if (!read)
+        return;
     for (std::uint32_t i = 0; i < item.stateCount; ++i) {
         const StateInfo& state = *stateRefs_[item.states + i];
         const float value = state.read(*item.component);
@@ -441,11 +610,11 @@ void View::ReadItem(Item& item, bool force) {
                 ReadRect(item, at, kViewRect, force);
                 at += 4;
             }
-            ReadStates(item, at);
+            ReadStates(item, at, force);
             break;
         }
         case Section::Hud:
-            ReadStates(item, 1);
+            ReadStates(item, 1, force);
             break;
         case Section::Collider: {
             const auto& collider = static_cast<const Collider&>(c);
@@ -466,36 +635,37 @@ void View::ReadItem(Item& item, bool force) {
         }
         case Section::Canvas: {
             const auto& canvas = static_cast<const Canvas&>(c);
-            Set(item, 1, canvas.sortingOrder, kViewState);
+            Set(item, 1, canvas.SortingOrder(), kViewState);
             Set(item, 2, canvas.CoversScreen() ? 0 : 1, kViewState);
             break;
         }
         case Section::Text: {
             const auto& text = static_cast<const Text&>(c);
-            ReadColour(item, 1, text.color, force);
-            Set(item, 2, text.fontSize, kViewState);
+            ReadColour(item, 1, text.GetColor(), force);
+            Set(item, 2, text.FontSize(), kViewState);
             ReadRect(item, 3, kViewRect, force);
-            if (item.text != text.text) {
-                item.text.assign(text.text);
+            if (item.text != text.GetText()) {
+                item.text.assign(text.GetText());
                 item.changed |= kViewText;
             }
             break;
         }
         case Section::Image: {
             const auto& image = static_cast<const Image&>(c);
-            ReadColour(item, 1, image.color, force);
-            Set(item, 2, ViewQuantise(image.fillAmount, 1000.0f), kViewState);
+            ReadColour(item, 1, image.GetColor(), force);
+            Set(item, 2, ViewQuantise(image.FillAmount(), 1000.0f), kViewState);
             ReadRect(item, 3, kViewRect, force);
-            if (force || image.sprite.get() != item.sprite) {
-                item.sprite = image.sprite.get();
-                item.text.assign(image.sprite ? std::string_view(image.sprite->name) : "");
+            const Sprite* sprite = image.GetSprite().get();
+            if (force || sprite != item.sprite) {
+                item.sprite = sprite;
+                item.text.assign(sprite ? std::string_view(sprite->name) : "");
                 item.changed |= kViewText;
             }
             break;
         }
         case Section::Button: {
             const auto& button = static_cast<const Button&>(c);
-            Set(item, 1, button.interactable ? 1 : 0, kViewState);
+            Set(item, 1, button.Interactable() ? 1 : 0, kViewState);
             ReadRect(item, 2, kViewRect, force);
             break;
         }
@@ -529,6 +699,7 @@ void View::Write(ViewWriter& out, bool full, bool sounds) {
         out.Int(screen_[1]);
         out.EndArray();
     }
+    std::sort(changedPlaces_.begin(), changedPlaces_.end());
     for (int s = 0; s < kSections; ++s)
         if (static_cast<Section>(s) != Section::Hud)
             WriteSection(out, static_cast<Section>(s), full);
@@ -551,11 +722,12 @@ void View::WriteSection(ViewWriter& out, Section section, bool full) {
         return;
     out.Key(kViewSectionNames[s]);
     out.BeginObject();
-    for (std::uint32_t place : sections_[s]) {
+    // A delta goes through the records that changed alone, in the same order.
+    for (std::uint32_t place : full ? sections_[s] : changedPlaces_) {
         const Item& item = items_[place];
-        if (!full && !item.changed)
+        if (item.section != section)
             continue;
-        out.Key(item.id);
+        out.RawKey(std::string_view(item.key, item.keySize));
         WriteItem(out, item, full ? kViewAll : item.changed);
     }
     out.EndObject();
@@ -761,15 +933,14 @@ void View::WriteHud(ViewWriter& out, bool full) {
     if (!full && changedIn_[s] == 0 && hudGone_.empty())
         return;
     // A name two records declare is written once, the first record's.
-    constexpr size_t kHudNames = 64;
-    const std::string* written[kHudNames];
-    size_t writtenCount = 0;
-    auto fresh = [&](const std::string& name) {
-        for (size_t i = 0; i < writtenCount; ++i)
-            if (*written[i] == name)
-                return false;
-        if (writtenCount < kHudNames)
-            written[writtenCount++] = &name;
+    std::uint64_t written = 0;
+    auto fresh = [&](std::uint8_t name) {
+        if (name >= kHudNames)
+            return true;
+        const std::uint64_t bit = std::uint64_t{1} << name;
+        if (written & bit)
+            return false;
+        written |= bit;
         return true;
     };
     out.Key("hud");
@@ -780,9 +951,9 @@ void View::WriteHud(ViewWriter& out, bool full) {
             continue;
         const bool send = full || (item.changed & (kViewState | kViewNew));
         for (std::uint32_t i = 0; i < item.stateCount; ++i) {
-            const StateInfo& state = *stateRefs_[item.states + i];
-            if (!fresh(state.name) || !send)
+            if (!fresh(hudNameOf_[item.states + i]) || !send)
                 continue;
+            const StateInfo& state = *stateRefs_[item.states + i];
             out.Key(state.name);
             const std::int64_t v = values_[item.first + 1 + i];
             if (v == kViewNaN)
@@ -791,22 +962,22 @@ void View::WriteHud(ViewWriter& out, bool full) {
                 out.Fixed(v, ViewStateDecimals(state));
         }
     }
-    auto clear = [&](const std::string& name) {
-        if (fresh(name)) {
-            out.Key(name);
-            out.Null();
-        }
-    };
     if (!full) {
         // Values whose record went off or left.
         for (std::uint32_t place : sections_[s]) {
             const Item& item = items_[place];
             if (!item.held && (item.changed & kViewValues))
                 for (std::uint32_t i = 0; i < item.stateCount; ++i)
-                    clear(stateRefs_[item.states + i]->name);
+                    if (fresh(hudNameOf_[item.states + i])) {
+                        out.Key(stateRefs_[item.states + i]->name);
+                        out.Null();
+                    }
         }
-        for (const std::string* name : hudGone_)
-            clear(*name);
+        for (size_t g = 0; g < hudGone_.size(); ++g)
+            if (fresh(hudGoneNames_[g])) {
+                out.Key(*hudGone_[g]);
+                out.Null();
+            }
     }
     out.EndObject();
 }

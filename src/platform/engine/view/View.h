@@ -18,6 +18,7 @@ class RectTransform;
 class Runtime;
 struct ShowInfo;
 struct StateInfo;
+class Transform;
 class TypeInfo;
 
 // What a player would see of the running world, as one stream of messages (docs/view.md): the
@@ -58,6 +59,9 @@ class View {
     // One record: a component in the view, its place in values_, and what it was last read as.
     struct Item {
         ObjectId id;
+        // The id as the record's key is written, `"index.generation":`.
+        char key[24] = {};
+        std::uint8_t keySize = 0;
         ObjectId object;
         Section section = Section::Thing;
         const Component* component = nullptr;
@@ -83,6 +87,13 @@ class View {
         std::uint32_t changed = 0;
         // Whether the record is on and so holds its values (an off record holds none).
         bool held = false;
+        // Whether its type tells of its states changing (TypeInfo::TellsState), and whether
+        // the state clock told of this one since it was last read.
+        bool tells = false;
+        bool told = false;
+        // A thing's chain of transforms, in chains_.
+        std::uint32_t chain = 0;
+        std::uint32_t chainSize = 0;
     };
 
     // An interface element's rectangle, worked out once per read and shared by its children.
@@ -99,12 +110,24 @@ class View {
     };
 
     void Rebuild();
+    void NameHudStates();
+    // Works out each thing's chain of transforms, itself first, and which things each
+    // transform moves; and which records' states are read every frame.
+    void WatchPoses();
+    // Whether the thing's chain is the one worked out (no parent changed since).
+    bool ChainStands(const Item& item) const;
     void Read();
+    // The record of a component's id, or nullptr.
+    Item* Find(ObjectId id);
+    static bool IsInterface(Section section);
+    // Reads a record unless it was off and still is.
+    void ReadOne(Item& item);
     // Whether the record's component is on now (a collider: in the physics world).
     static bool IsOn(const Item& item);
     // `force`: every value is read, as for a record that has just come on.
     void ReadItem(Item& item, bool force);
-    void ReadStates(Item& item, std::uint32_t at);
+    // A thing whose type tells of its states reads them only when told, or forced.
+    void ReadStates(Item& item, std::uint32_t at, bool force);
     void ReadColour(Item& item, std::uint32_t at, const Color& colour, bool force);
     // Sets a quantised value of the record and marks its group changed when it differs.
     void Set(Item& item, std::uint32_t at, std::int64_t value, std::uint32_t group);
@@ -141,6 +164,25 @@ class View {
     std::vector<ObjectId> gone_;
     // The state names of hud records that left, sent as nulls.
     std::vector<const std::string*> hudGone_;
+    // The names the heads-up values use, numbered (NameHudStates): by state beside
+    // stateRefs_, and for each of hudGone_. A number past kHudNames is not told apart.
+    static constexpr std::uint8_t kHudNames = 64;
+    std::vector<const std::string*> hudNames_;
+    std::vector<std::uint8_t> hudNameOf_;
+    std::vector<std::uint8_t> hudGoneNames_;
+    // Every thing's chain of transforms; each transform beside a thing it moves, in address
+    // order; the things and heads-up values whose states are read every frame; and the
+    // records this read looks at of those sections.
+    std::vector<const Transform*> chains_;
+    std::vector<std::pair<const Transform*, std::uint32_t>> poseWatch_;
+    std::vector<std::uint32_t> polled_;
+    std::vector<std::uint32_t> due_;
+    // The world's live revision and the thread's transform change stamp as last read for
+    // the things.
+    std::uint64_t thingsLiveSeen_ = 0;
+    std::uint64_t poseSeen_ = 0;
+    // The places in items_ of the records with changes not sent yet.
+    std::vector<std::uint32_t> changedPlaces_;
     std::vector<std::string> scenes_;
     std::int64_t screen_[2] = {0, 0};
     float screenSize_[2] = {0, 0};
@@ -152,6 +194,16 @@ class View {
         std::int64_t p[3] = {0, 0, 0};
         std::int64_t yaw = 0;
     } pose_;
+    // The interface's change clock and the world's live revision as last read, and whether
+    // this read looks only at the elements the clock names (nothing else of the interface,
+    // the screen, the records or what is on moved since the read before).
+    std::uint64_t interfaceSeen_ = 0;
+    // The state clock as last read, and whether this read reads every state (it could not
+    // tell which were told of).
+    std::uint64_t stateSeen_ = 0;
+    bool statesAll_ = false;
+    std::uint64_t liveSeen_ = 0;
+    bool interfaceStill_ = false;
     bool scenesChanged_ = false;
     bool screenChanged_ = false;
     // How many records of each section have changes not yet sent.

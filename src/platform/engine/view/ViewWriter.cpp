@@ -66,6 +66,12 @@ void ViewWriter::Key(ObjectId id) {
     afterKey_ = true;
 }
 
+void ViewWriter::RawKey(std::string_view key) {
+    Separate();
+    out_.append(key);
+    afterKey_ = true;
+}
+
 void ViewWriter::Int(std::int64_t value) {
     Fixed(value, 0);
 }

@@ -24,6 +24,8 @@ class ViewWriter {
     // A member's name; the value written next is its value.
     void Key(std::string_view name);
     void Key(ObjectId id);
+    // A member's name written already as JSON, with its quotes and its colon.
+    void RawKey(std::string_view key);
 
     void Int(std::int64_t value);
     // `scaled` / 10^decimals, without trailing zeros ("12.5", "-0.03", "7").

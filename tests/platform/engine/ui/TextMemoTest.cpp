@@ -31,14 +31,14 @@ struct CountLabel {
 TEST(TextMemoTest, TheTextIsMadeAgainOnlyWhenItsValuesChange) {
     CountLabel c;
     c.Draw(3, false);
-    EXPECT_EQ(c.label.text, "Count: 3");
+    EXPECT_EQ(c.label.GetText(), "Count: 3");
     c.Draw(3, false);
     c.Draw(3, false);
     EXPECT_EQ(c.made, 1);
     c.Draw(4, false);
-    EXPECT_EQ(c.label.text, "Count: 4");
+    EXPECT_EQ(c.label.GetText(), "Count: 4");
     c.Draw(4, true);
-    EXPECT_EQ(c.label.text, "Final: 4");
+    EXPECT_EQ(c.label.GetText(), "Final: 4");
     EXPECT_EQ(c.made, 3);
 }
 
@@ -47,7 +47,7 @@ TEST(TextMemoTest, ALabelSomethingElseWroteOverReadsTheValuesAgain) {
     c.Draw(0, false);
     c.label.SetText("overwritten");
     c.Draw(0, false);
-    EXPECT_EQ(c.label.text, "Count: 0");
+    EXPECT_EQ(c.label.GetText(), "Count: 0");
     EXPECT_EQ(c.made, 1) << "the values did not change, so the kept text serves";
 
     // The same memo drawing into another label gives that one the text too.
@@ -55,7 +55,7 @@ TEST(TextMemoTest, ALabelSomethingElseWroteOverReadsTheValuesAgain) {
     Text& second = other->AddComponent<Text>();
     c.memo.Draw(
         second, [] { return std::string("never made"); }, 0, false);
-    EXPECT_EQ(second.text, "Count: 0");
+    EXPECT_EQ(second.GetText(), "Count: 0");
 }
 
 TEST(TextMemoTest, AnEmptyReferenceShowsNothing) {

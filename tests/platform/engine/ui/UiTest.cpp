@@ -203,10 +203,10 @@ TEST(ImageTest, FillAmountIsClampedToItsRange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
         image.SetFillAmount(c.in);
-        EXPECT_EQ(image.fillAmount, c.out);
-        image.fillAmount = 0.5f;
+        EXPECT_EQ(image.FillAmount(), c.out);
+        image.SetFillAmount(0.5f);
         byName->call(image, c.in);
-        EXPECT_EQ(image.fillAmount, c.out);
+        EXPECT_EQ(image.FillAmount(), c.out);
     }
 }
 
@@ -214,16 +214,16 @@ TEST(ImageTest, FillAmountFromSceneDataIsClampedWhenEnabled) {
     Runtime rt;
     auto bar = std::make_shared<GameObject>("Bar");
     auto& image = bar->AddComponent<Image>();
-    image.fillAmount = 1.7f;
+    image.SetFillAmount(1.7f);
     rt.GetWorld().AddRoots(rt.GetWorld().OpenScene("Hud"), {bar});
-    EXPECT_EQ(image.fillAmount, 1.0f);
+    EXPECT_EQ(image.FillAmount(), 1.0f);
 }
 
 TEST(TextTest, SetTextByName) {
     auto go = std::make_shared<GameObject>("Coins");
     auto& text = go->AddComponent<Text>();
     go->SendMessage("SetText", std::string("1,234,567"));
-    EXPECT_EQ(text.text, "1,234,567");
+    EXPECT_EQ(text.GetText(), "1,234,567");
 }
 
 TEST(RectTransformTest, RectFollowsAnchorsOfTheParentRect) {
@@ -235,24 +235,24 @@ TEST(RectTransformTest, RectFollowsAnchorsOfTheParentRect) {
     auto panel = std::make_shared<GameObject>("Panel");
     panel->SetParent(canvas.get());
     auto& panelRect = panel->AddComponent<RectTransform>();
-    panelRect.anchorMin = {0, 0};
-    panelRect.anchorMax = {1, 1};
-    panelRect.sizeDelta = {-80, -20};
+    panelRect.SetAnchorMin({0, 0});
+    panelRect.SetAnchorMax({1, 1});
+    panelRect.SetSizeDelta({-80, -20});
     auto half = std::make_shared<GameObject>("Half");
     half->SetParent(panel.get());
     auto& halfRect = half->AddComponent<RectTransform>();
-    halfRect.anchorMin = {0, 0};
-    halfRect.anchorMax = {0.5f, 1};
-    halfRect.sizeDelta = {0, 0};
+    halfRect.SetAnchorMin({0, 0});
+    halfRect.SetAnchorMax({0.5f, 1});
+    halfRect.SetSizeDelta({0, 0});
     auto fixed = std::make_shared<GameObject>("Fixed");
     fixed->SetParent(half.get());
     auto& fixedRect = fixed->AddComponent<RectTransform>();
-    fixedRect.sizeDelta = {200, 40};
+    fixedRect.SetSizeDelta({200, 40});
     auto loose = std::make_shared<GameObject>("Loose");
     auto& looseRect = loose->AddComponent<RectTransform>();
-    looseRect.anchorMin = {0, 0};
-    looseRect.anchorMax = {1, 0.5f};
-    looseRect.sizeDelta = {0, 0};
+    looseRect.SetAnchorMin({0, 0});
+    looseRect.SetAnchorMax({1, 0.5f});
+    looseRect.SetSizeDelta({0, 0});
 
     EXPECT_EQ(canvasRect.Rect(), glm::vec2(1280, 720));
     EXPECT_EQ(panelRect.Rect(), glm::vec2(1200, 700));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../EngineFixture.h"
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/audio/AudioSource.h"
@@ -48,6 +49,27 @@ MW_REGISTER(ViewTestCounter) {
     type.Shows("hud", "none").State("lives", &ViewTestCounter::lives);
 }
 
+// A latch that tells of its state: the view reads it only when the state clock names it.
+class ViewTestLatch : public Component {
+    MW_REFLECTED(ViewTestLatch, Component)
+  public:
+    bool Shut() const { return shut_; }
+    void SetShut(bool value) {
+        if (value == shut_)
+            return;
+        shut_ = value;
+        StateClock::Tick(Id());
+    }
+
+  private:
+    bool shut_ = false;
+};
+
+MW_REGISTER(ViewTestLatch) {
+    type.Shows("latch", "point").State("shut", &ViewTestLatch::Shut).TellsState();
+    type.Field("shut", &ViewTestLatch::Shut, &ViewTestLatch::SetShut);
+}
+
 // A hall with a door in a wall, a crate, and a screen canvas with a label, a bar and a button.
 class ViewTest : public test::EngineTest {
   protected:
@@ -64,17 +86,19 @@ class ViewTest : public test::EngineTest {
         crate = &world.CreateObject("Crate");
         crate->AddComponent<BoxCollider>();
         counter = &world.CreateObject("Lives").AddComponent<ViewTestCounter>();
+        latch = &world.CreateObject("Latch").AddComponent<ViewTestLatch>();
 
         GameObject& canvasObject = world.CreateObject("Hud");
         canvasObject.AddComponent<RectTransform>();
         canvasObject.AddComponent<Canvas>();
         GameObject& labelObject = world.CreateObject("Label", &canvasObject);
         auto& labelRect = labelObject.AddComponent<RectTransform>();
-        labelRect.anchorMin = labelRect.anchorMax = {0.0f, 1.0f};
-        labelRect.pivot = {0.0f, 1.0f};
-        labelRect.sizeDelta = {200.0f, 40.0f};
+        labelRect.SetAnchorMin({0.0f, 1.0f});
+        labelRect.SetAnchorMax({0.0f, 1.0f});
+        labelRect.SetPivot({0.0f, 1.0f});
+        labelRect.SetSizeDelta({200.0f, 40.0f});
         label = &labelObject.AddComponent<Text>();
-        label->text = "03:12";
+        label->SetText("03:12");
         GameObject& barObject = world.CreateObject("Bar", &canvasObject);
         barObject.AddComponent<RectTransform>();
         bar = &barObject.AddComponent<Image>();
@@ -94,6 +118,7 @@ class ViewTest : public test::EngineTest {
     AudioSource* source = nullptr;
     GameObject* crate = nullptr;
     ViewTestCounter* counter = nullptr;
+    ViewTestLatch* latch = nullptr;
     Text* label = nullptr;
     Image* bar = nullptr;
     Button* button = nullptr;
@@ -230,6 +255,137 @@ TEST_F(ViewTest, ADeltaCarriesTheChangedFieldsOfTheRecordsThatChanged) {
         delta.erase("time");
         EXPECT_EQ(delta, c.delta());
     }
+}
+
+// The scene loader's part for a field written from data: nothing to resolve here.
+class ViewTestFields : public ReadContext, public CopyContext {
+  public:
+    std::string errors;
+    void Error(const std::string& path, const std::string& message) override {
+        errors += path + ": " + message + "\n";
+    }
+    void ResolveObject(const json&, const std::string& path,
+                       std::function<std::string(GameObject*)>) override {
+        Error(path, "no objects here");
+    }
+    std::shared_ptr<Asset> FindAsset(const TypeInfo&, std::string_view) override { return nullptr; }
+    GameObject* Map(GameObject* source) override { return source; }
+};
+
+// The view reads an interface element, or a state of a type that tells of its states, only
+// when it is told it changed: every way a field is written must tell it.
+TEST_F(ViewTest, AFieldWrittenAnyWayIsInTheNextDelta) {
+    ViewTestFields fields;
+    // Scene files and scenario verbs write a field through its registry entry.
+    auto read = [&](Component& c, const char* field, const json& value) {
+        c.Type().FindField(field)->read(c, value, fields, field);
+    };
+    auto labelRect = [&] { return label->gameObject().GetComponent<RectTransform>(); };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<const Component&()> record;
+        const char* section;
+        const char* field;
+        json value;
+    };
+    const Case cases[] = {
+        {"a setter", [&] { label->SetText("04:00"); }, [&]() -> const Component& { return *label; },
+         "texts", "text", "04:00"},
+        {"a field read from data", [&] { read(*label, "text", "05:00"); },
+         [&]() -> const Component& { return *label; }, "texts", "text", "05:00"},
+        {"a colour read from data",
+         [&] {
+             read(*bar, "color", json::array({1, 0, 0, 1}));
+         },
+         [&]() -> const Component& { return *bar; }, "images", "color", "#ff0000ff"},
+        {"a flag read from data", [&] { read(*button, "interactable", false); },
+         [&]() -> const Component& { return *button; }, "buttons", "can", 0},
+        {"a template's value copied",
+         [&] {
+             Image source;
+             source.SetFillAmount(0.25f);
+             Image::StaticType().FindField("fillAmount")->copy(source, *bar, fields);
+         },
+         [&]() -> const Component& { return *bar; }, "images", "fill", 0.25},
+        {"a layout read from data, which moves the element",
+         [&] {
+             read(*labelRect(), "sizeDelta", json::array({300, 40}));
+         },
+         [&]() -> const Component& { return *label; }, "texts", "rect",
+         json::array({0, 1040, 300, 40})},
+        {"a told state's setter", [&] { latch->SetShut(true); },
+         [&]() -> const Component& { return *latch; }, "things", "st", json{{"shut", 1}}},
+        {"a told state read from data", [&] { read(*latch, "shut", true); },
+         [&]() -> const Component& { return *latch; }, "things", "st", json{{"shut", 1}}},
+        {"a told state, and more changes than the state clock remembers",
+         [&] {
+             auto& other = world.CreateObject("Other").AddComponent<ViewTestLatch>();
+             latch->SetShut(true);
+             for (int i = 0; i < 40; ++i)
+                 other.SetShut(i % 2 == 0);
+         },
+         [&]() -> const Component& { return *latch; }, "things", "st", json{{"shut", 1}}},
+        {"a canvas hidden, with no field written",
+         [&] { label->gameObject().Parent()->SetActive(false); },
+         [&]() -> const Component& { return *label; }, "texts", "on", 0},
+        {"more changes in a frame than the interface clock remembers",
+         [&] {
+             bar->SetFillAmount(0.5f);
+             for (int i = 0; i < 40; ++i)
+                 label->SetText(i % 2 ? "odd" : "even");
+         },
+         [&]() -> const Component& { return *bar; }, "images", "fill", 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        label->gameObject().Parent()->SetActive(true);
+        label->SetText("03:12");
+        labelRect()->SetSizeDelta({200.0f, 40.0f});
+        bar->SetFillAmount(1.0f);
+        bar->SetColor(Color::White());
+        button->SetInteractable(true);
+        latch->SetShut(false);
+        View view(rt);
+        Next(view);
+        c.change();
+        const json delta = Next(view);
+        EXPECT_EQ(fields.errors, "");
+        const std::string id = Id(c.record());
+        ASSERT_TRUE(delta.contains(c.section) && delta[c.section].contains(id)) << delta.dump();
+        EXPECT_EQ(delta[c.section][id][c.field], c.value) << delta.dump();
+        EXPECT_EQ(json::parse(view.Full())[c.section][id][c.field], c.value);
+    }
+}
+
+// A thing's pose is read when a transform up its chain changed: after a new parent too, and
+// when more transforms changed than the thread remembers.
+TEST_F(ViewTest, AThingsPoseFollowsEveryTransformUpItsChain) {
+    View view(rt);
+    GameObject& arm = world.CreateObject("Arm");
+    Next(view);
+    const std::string id = Id(*door);
+    auto pose = [&](const json& delta) {
+        return delta.contains("things") && delta["things"].contains(id) ? delta["things"][id]["p"]
+                                                                        : json();
+    };
+
+    door->gameObject().SetParent(&arm, true);
+    EXPECT_EQ(pose(Next(view)), json()) << "kept where it was";
+    arm.transform().SetPosition({0.0f, 0.0f, 5.0f});
+    EXPECT_EQ(pose(Next(view)), json::parse("[3.5,0,17]")) << "moved with its new parent";
+
+    arm.transform().SetPosition({0.0f, 0.0f, 6.0f});
+    for (int i = 0; i < 40; ++i)
+        crate->transform().SetPosition({static_cast<float>(i), 0.0f, 0.0f});
+    EXPECT_EQ(pose(Next(view)), json::parse("[3.5,0,18]")) << "among more changes than kept";
+
+    door->gameObject().SetParent(nullptr, true);
+    Next(view);
+    arm.transform().SetPosition({0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(pose(Next(view)), json()) << "its old parent moves it no longer";
+    door->gameObject().transform().SetPosition({1.0f, 0.0f, 18.0f});
+    EXPECT_EQ(pose(Next(view)), json::parse("[1,0,18]"));
 }
 
 TEST_F(ViewTest, WhatIsDestroyedLeavesTheViewAndWhatIsMadeComesInFull) {
