@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -229,19 +230,25 @@ TEST_F(SimRunnerTest, FailedSessionsAreRecordedAndTheRunGoesOn) {
     // well within it even on a slow, sanitized build on a busy machine.
     options.wallSeconds = 20;
     options.strict = true;
+    // The run's temporary folder goes under one of this test's own, so that what other runs
+    // on the machine keep in theirs at the same time is not taken for this one's.
+    const auto scratch = File("scratch");
+    std::filesystem::create_directories(scratch);
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string before = tmpdir ? tmpdir : "";
+    ::setenv("TMPDIR", scratch.c_str(), 1);
     std::string said;
-    EXPECT_EQ(Run(options, &said), 1) << said;
+    const int code = Run(options, &said);
+    if (tmpdir)
+        ::setenv("TMPDIR", before.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(code, 1) << said;
     EXPECT_NE(said.find("2 finished, 0 stuck, 1 hung, 1 crashed, 2 errors"), std::string::npos)
         << said;
     EXPECT_NE(said.find("seed 2 crashed"), std::string::npos) << said;
     // What a crashed session left in its temporary folder went with the run's.
-    // (The run's folder is in memory where the machine has it, else in the temporary folder.)
-    for (const std::filesystem::path& under :
-         {std::filesystem::temp_directory_path(), std::filesystem::path("/dev/shm")}) {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(under, ec))
-            EXPECT_FALSE(std::filesystem::exists(entry.path() / "left-by-2")) << entry.path();
-    }
+    EXPECT_TRUE(std::filesystem::is_empty(scratch)) << scratch;
 
     const auto sessions = SimDatabase::Open(options.out, nullptr)->Load();
     ASSERT_EQ(sessions.size(), 6u);
