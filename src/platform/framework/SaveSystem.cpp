@@ -1,6 +1,8 @@
 #include "platform/framework/SaveSystem.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -224,6 +226,12 @@ bool SaveSystem::Commit(const Write& write) {
 }
 
 void SaveSystem::WriteQueued() {
+    // The frame comes first: on a processor shared with the frame's thread, a queued save must
+    // not take it from the frame. Under the idle policy the writer never preempts the frame and
+    // runs while the frame waits or another processor is free; where the policy is refused, it
+    // runs as any thread.
+    sched_param idle{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return ending_ || !queue_.empty(); });
