@@ -8,6 +8,7 @@
 #include "platform/engine/World.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/framework/ActionRunner.h"
+#include "platform/framework/SaveSystem.h"
 
 namespace mirewind {
 
@@ -42,8 +43,14 @@ engine::GameObject* ScenarioContext::FindObject(std::string_view path) const {
     return world.Find(path);
 }
 
+std::vector<engine::LogLine> ScenarioContext::LogLines() const {
+    if (const auto* saves = runtime_->FindService<framework::SaveSystem>())
+        saves->WaitForWrites();
+    return log_.Lines();
+}
+
 void ScenarioContext::Mark(const std::string& label) {
-    logMarks_[label] = log_.Lines().size();
+    logMarks_[label] = LogLines().size();
     runMarks_[label] = runtime_->Service<framework::ActionRunner>().StartsEver();
     messageMarks_[label] = runtime_->GetWorld().MessagesEver();
     auto& sounds = soundMarks_[label];

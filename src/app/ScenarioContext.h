@@ -5,10 +5,12 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mirewind::engine {
 class GameObject;
 class LogCapture;
+struct LogLine;
 class Runtime;
 }  // namespace mirewind::engine
 
@@ -31,7 +33,9 @@ class ScenarioContext {
         restart_ = std::move(restart);
     }
     std::string Restart() { return restart_ ? restart_(runtime_) : "the run cannot restart"; }
-    const engine::LogCapture& log() const { return log_; }
+    // The lines logged since the file started, those of the saves still being written
+    // included: a queued save logs when its write ends, so the lines wait for it.
+    std::vector<engine::LogLine> LogLines() const;
     // The file's bundle host, or nullptr when it declares none.
     ScenarioHost* host() const { return host_; }
     void SetHost(ScenarioHost* host) { host_ = host; }

@@ -592,7 +592,7 @@ std::vector<engine::LogLine> MatchingLines(const json& a, ScenarioContext& conte
     const std::string& text = Str(a, "text");
     bool exact = a.value("exact", false);
     size_t from = a.contains("since") ? context.LogMark(Str(a, "since")) : 0;
-    std::vector<engine::LogLine> lines = context.log().Lines();
+    std::vector<engine::LogLine> lines = context.LogLines();
     std::vector<engine::LogLine> found;
     for (size_t i = from; i < lines.size(); ++i) {
         const auto& line = lines[i];

@@ -124,6 +124,8 @@ TEST_F(SavedGameTest, ASaveThatCannotBeWrittenIsAnErrorAndTheGameGoesOn) {
     // A file where the saves' folder belongs.
     { std::ofstream(folder_ / "saves") << "in the way"; }
     Start("Entrance");
+    // The entrance's save is written off the frame; its failure is logged when the write ends.
+    Saves().WaitForWrites();
     EXPECT_TRUE(log_.Contains(LogLevel::Error, "save: cannot write"));
     EXPECT_EQ(Saves().SavesFailed(), 1);
     Go("Shop");

@@ -1,6 +1,8 @@
 #include "platform/framework/SaveSystem.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/JsonText.h"
@@ -156,6 +160,16 @@ std::string CheckStructure(const nlohmann::json& j) {
 
 SaveSystem::SaveSystem(engine::Runtime& runtime) : runtime_(runtime) {}
 
+SaveSystem::~SaveSystem() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+    }
+    changed_.notify_all();
+    if (writer_.joinable())
+        writer_.join();
+}
+
 fs::path SaveSystem::Folder() const {
     return runtime_.GetSettings().Folder("saves.folder", "saves");
 }
@@ -166,13 +180,17 @@ fs::path SaveSystem::SlotPath(int slot) const {
     return Folder() / ("slot-" + std::to_string(slot) + ".json");
 }
 
-bool SaveSystem::SaveGame(int slot) {
-    fs::path file = SlotPath(slot);
-    if (file.empty()) {
-        ++failed_;
+bool SaveSystem::MakeWrite(int slot, Write& write) {
+    write.file = SlotPath(slot);
+    if (write.file.empty()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++failed_;
+        }
         engine::Log::Error("save: there is no save slot {}", slot);
         return false;
     }
+    write.slot = slot;
     Variables& variables = runtime_.Service<Variables>();
     std::vector<int> ids;
     for (const auto& [id, v] : variables.Globals())
@@ -187,20 +205,95 @@ bool SaveSystem::SaveGame(int slot) {
     nlohmann::json root = {
         {"format", kFormat}, {"version", kFormatVersion}, {"globals", std::move(globals)}};
     // A text that is not valid UTF-8 (from a link, say) must not stop the save.
-    std::string text = root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    std::string error;
-    if (!WriteAtomically(file, text, error)) {
-        ++failed_;
-        engine::Log::Error("save: cannot write {}: {}; the previous save stays", file.string(),
-                           error);
-        return false;
-    }
-    ++written_;
-    engine::Log::Info("save: slot {} written to {}", slot, file.string());
+    write.text = root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     return true;
 }
 
+// Runs on the writer thread for a queued save, so it touches nothing of the runtime.
+bool SaveSystem::Commit(const Write& write) {
+    std::string error;
+    const bool ok = WriteAtomically(write.file, write.text, error);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++(ok ? written_ : failed_);
+    }
+    if (ok)
+        engine::Log::Info("save: slot {} written to {}", write.slot, write.file.string());
+    else
+        engine::Log::Error("save: cannot write {}: {}; the previous save stays",
+                           write.file.string(), error);
+    return ok;
+}
+
+void SaveSystem::WriteQueued() {
+    // The frame comes first: on a processor shared with the frame's thread, a queued save must
+    // not take it from the frame. Under the idle policy the writer never preempts the frame and
+    // runs while the frame waits or another processor is free; where the policy is refused, it
+    // runs as any thread.
+    sched_param idle{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+        if (queue_.empty())
+            return;
+        Write write = std::move(queue_.front());
+        queue_.pop_front();
+        writing_ = true;
+        lock.unlock();
+        Commit(write);
+        lock.lock();
+        writing_ = false;
+        changed_.notify_all();
+    }
+}
+
+bool SaveSystem::SaveGame(int slot) {
+    WaitForWrites();
+    Write write;
+    return MakeWrite(slot, write) && Commit(write);
+}
+
+void SaveSystem::QueueSave(int slot) {
+    Write write;
+    if (!MakeWrite(slot, write))
+        return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!writer_.joinable()) {
+        try {
+            writer_ = std::thread(&SaveSystem::WriteQueued, this);
+        } catch (const std::system_error& e) {
+            lock.unlock();
+            engine::Log::Warning("save: no thread to write on ({}); slot {} is written now",
+                                 e.what(), slot);
+            Commit(write);
+            return;
+        }
+    }
+    queue_.push_back(std::move(write));
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void SaveSystem::WaitForWrites() const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
+}
+
+int SaveSystem::SavesWritten() const {
+    WaitForWrites();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return written_;
+}
+
+int SaveSystem::SavesFailed() const {
+    WaitForWrites();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failed_;
+}
+
 bool SaveSystem::LoadGame(int slot) {
+    WaitForWrites();
     fs::path file = SlotPath(slot);
     if (file.empty()) {
         engine::Log::Error("save: there is no save slot {}", slot);
@@ -256,12 +349,14 @@ bool SaveSystem::LoadGame(int slot) {
 }
 
 bool SaveSystem::HasSave(int slot) const {
+    WaitForWrites();
     fs::path file = SlotPath(slot);
     std::error_code ec;
     return !file.empty() && fs::is_regular_file(file, ec);
 }
 
 bool SaveSystem::DeleteSave(int slot) {
+    WaitForWrites();
     fs::path file = SlotPath(slot);
     if (file.empty()) {
         engine::Log::Error("save: there is no save slot {}", slot);

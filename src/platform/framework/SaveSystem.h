@@ -1,6 +1,11 @@
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
 
 namespace mirewind::engine {
 class Runtime;
@@ -15,6 +20,13 @@ namespace mirewind::framework {
 // Loading applies the saved values to the declared globals and pushes them to their links;
 // an entry for an ID that is not declared, or of another type, is skipped with a warning. A
 // damaged or partial file is logged as an error naming it and changes nothing.
+//
+// A queued save (QueueSave) makes its text at once, with the values of that moment, and leaves
+// the durable write (temp file, flush, rename, flush of the folder) to a writer thread of its
+// own, so that a frame that saves does not wait for the disk. The writes are done in the order
+// they were queued. Every other call first waits for the queued writes, so none of them sees
+// an older file than the last one saved, and the end of the save system waits for them too:
+// nothing queued is lost on the way out. Called from one thread, the frame's.
 class SaveSystem {
   public:
     static constexpr int kFormatVersion = 1;
@@ -22,27 +34,55 @@ class SaveSystem {
     explicit SaveSystem(engine::Runtime& runtime);
     SaveSystem(const SaveSystem&) = delete;
     SaveSystem& operator=(const SaveSystem&) = delete;
+    ~SaveSystem();
 
     std::filesystem::path Folder() const;
     // The file of a slot; empty for a negative slot, which is no slot.
     std::filesystem::path SlotPath(int slot) const;
 
-    // Each answers whether it did what it says; failures are logged.
+    // Each answers whether it did what it says; failures are logged. SaveGame writes after
+    // the queued writes, before it answers.
     bool SaveGame(int slot);
     bool LoadGame(int slot);
     bool HasSave(int slot) const;
     bool DeleteSave(int slot);
+    // Saves without waiting for the disk; how the write went is logged when it ends and
+    // counted in SavesWritten() or SavesFailed(). A slot that is no slot fails at once.
+    void QueueSave(int slot);
+    // Returns once every queued write has ended.
+    void WaitForWrites() const;
 
-    // What this run's saves and loads came to, for the summary of a session.
-    int SavesWritten() const { return written_; }
-    int SavesFailed() const { return failed_; }
+    // What this run's saves and loads came to, for the summary of a session; the counts of
+    // saves wait for the queued writes first, so they do not depend on when those end.
+    int SavesWritten() const;
+    int SavesFailed() const;
     int Loads() const { return loads_; }
 
   private:
+    struct Write {
+        int slot = 0;
+        std::filesystem::path file;
+        std::string text;
+    };
+
+    // The save of the globals as they are now; false (logged and counted) for no slot.
+    bool MakeWrite(int slot, Write& write);
+    bool Commit(const Write& write);
+    void WriteQueued();
+
     engine::Runtime& runtime_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    // Guarded by mutex_: what waits for the writer, whether it is writing, and the counts it
+    // adds to.
+    std::deque<Write> queue_;
+    bool writing_ = false;
+    bool ending_ = false;
     int written_ = 0;
     int failed_ = 0;
     int loads_ = 0;
+    // Started by the first queued save, so that a run that never queues one has no thread.
+    std::thread writer_;
 };
 
 }  // namespace mirewind::framework

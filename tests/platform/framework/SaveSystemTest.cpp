@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -246,5 +247,102 @@ TEST_F(SaveSystemTest, TextThatIsNotUtf8StillSaves) {
     EXPECT_EQ(vars->GetGlobalString(kName), "ab\xEF\xBF\xBD") << "the bad byte becomes U+FFFD";
 }
 
+// Queued saves are written on the save system's own thread; the thread-sanitizer run takes the
+// suites whose names start with "Threaded".
+class ThreadedSaveSystemTest : public SaveSystemTest {};
+
+TEST_F(ThreadedSaveSystemTest, AQueuedSaveHoldsTheValuesOfItsMomentAndReadsBackAfterTheWait) {
+    vars->SetGlobalInt(kCoins, 7);
+    vars->SetGlobalString(kName, "queued");
+    saves->QueueSave(1);
+    vars->SetGlobalInt(kCoins, 8);
+    vars->SetGlobalString(kName, "after");
+    saves->WaitForWrites();
+    EXPECT_TRUE(fs::is_regular_file(folder / "slot-1.json"));
+    EXPECT_FALSE(fs::exists(folder / "slot-1.json.tmp"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "save: slot 1 written to"));
+    EXPECT_EQ(saves->SavesWritten(), 1);
+    EXPECT_EQ(saves->SavesFailed(), 0);
+
+    Start();
+    ASSERT_TRUE(saves->LoadGame(1));
+    EXPECT_EQ(vars->GetGlobalInt(kCoins), 7) << "the save holds the values of when it was queued";
+    EXPECT_EQ(vars->GetGlobalString(kName), "queued");
+}
+
+// Whatever comes right after a queued save sees its file, never the one before it.
+TEST_F(ThreadedSaveSystemTest, EveryUseOfTheSlotsComesAfterTheQueuedWrites) {
+    struct Case {
+        const char* what;
+        std::function<void(SaveSystem&, Variables&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"a load sees the new values",
+         [](SaveSystem& s, Variables& v) {
+             EXPECT_TRUE(s.LoadGame(3));
+             EXPECT_EQ(v.GetGlobalInt(kCoins), 20);
+         }},
+        {"the slot has a save", [](SaveSystem& s, Variables&) { EXPECT_TRUE(s.HasSave(3)); }},
+        {"a delete is not undone by the write",
+         [](SaveSystem& s, Variables&) {
+             EXPECT_TRUE(s.DeleteSave(3));
+             EXPECT_FALSE(s.HasSave(3));
+         }},
+        {"a save that answers is written last",
+         [](SaveSystem& s, Variables& v) {
+             v.SetGlobalInt(kCoins, 30);
+             EXPECT_TRUE(s.SaveGame(3));
+             v.SetGlobalInt(kCoins, 0);
+             EXPECT_TRUE(s.LoadGame(3));
+             EXPECT_EQ(v.GetGlobalInt(kCoins), 30);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        // Several writes queued at once, so that the last is still waiting when the check runs.
+        for (int coins = 11; coins <= 20; ++coins) {
+            vars->SetGlobalInt(kCoins, coins);
+            saves->QueueSave(3);
+        }
+        vars->SetGlobalInt(kCoins, 0);
+        c.check(*saves, *vars);
+    }
+}
+
+TEST_F(ThreadedSaveSystemTest, AQueuedSaveThatCannotBeWrittenIsLoggedAndCountedAsFailed) {
+    fs::create_directories(root);
+    WriteBytes(folder, "a file where the saves belong");
+    saves->QueueSave(0);
+    saves->QueueSave(-1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "there is no save slot -1"))
+        << "a slot that is no slot fails on the spot";
+    saves->QueueSave(0);
+    EXPECT_EQ(saves->SavesFailed(), 3);
+    EXPECT_EQ(saves->SavesWritten(), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 3u);
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "save: cannot write " + (folder / "slot-0.json").string()));
+    EXPECT_FALSE(log.Contains(LogLevel::Info, "written to"));
+    EXPECT_FALSE(saves->HasSave(0));
+}
+
+TEST_F(ThreadedSaveSystemTest, ASaveSystemEndedWithWritesQueuedLeavesThemWritten) {
+    for (int slot = 0; slot < 8; ++slot) {
+        vars->SetGlobalInt(kCoins, 100 + slot);
+        saves->QueueSave(slot);
+    }
+    rt.reset();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+
+    for (int slot = 0; slot < 8; ++slot) {
+        SCOPED_TRACE(slot);
+        Start();
+        ASSERT_TRUE(saves->LoadGame(slot));
+        EXPECT_EQ(vars->GetGlobalInt(kCoins), 100 + slot);
+    }
+}
 }  // namespace
 }  // namespace mirewind::framework

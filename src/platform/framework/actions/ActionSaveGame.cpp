@@ -17,7 +17,7 @@ MW_REGISTER(ActionSaveGame) {
 float ActionSaveGame::Run() {
     SaveSystem& saves = runtime().Service<SaveSystem>();
     if (mode == SaveMode::Save) {
-        saves.SaveGame(slot);
+        saves.QueueSave(slot);
     } else if (saves.HasSave(slot)) {
         saves.LoadGame(slot);
     } else {
