@@ -49,8 +49,7 @@ glm::vec3 Transform::LocalEulerAngles() const {
     return ToEuler(localRotation_);
 }
 void Transform::SetLocalEulerAngles(const glm::vec3& d) {
-    localRotation_ = FromEuler(d);
-    MarkChanged();
+    Store(localRotation_, FromEuler(d));
 }
 
 glm::mat4 Transform::LocalMatrix() const {
@@ -120,8 +119,7 @@ glm::vec3 Transform::Position() const {
 
 void Transform::SetPosition(const glm::vec3& world) {
     Transform* p = Parent();
-    localPosition_ = p ? p->InverseTransformPoint(world) : world;
-    MarkChanged();
+    Store(localPosition_, p ? p->InverseTransformPoint(world) : world);
 }
 
 glm::quat Transform::Rotation() const {
@@ -133,8 +131,7 @@ glm::quat Transform::Rotation() const {
 
 void Transform::SetRotation(const glm::quat& world) {
     Transform* p = Parent();
-    localRotation_ = glm::normalize(p ? glm::inverse(p->Rotation()) * world : world);
-    MarkChanged();
+    Store(localRotation_, glm::normalize(p ? glm::inverse(p->Rotation()) * world : world));
 }
 
 glm::vec3 Transform::EulerAngles() const {
@@ -183,8 +180,7 @@ void Transform::Translate(const glm::vec3& delta, Space space) {
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
     glm::quat r = FromEuler(eulerDegrees);
     if (space == Space::Self) {
-        localRotation_ = glm::normalize(localRotation_ * r);
-        MarkChanged();
+        Store(localRotation_, glm::normalize(localRotation_ * r));
     } else {
         glm::quat world = Rotation();
         SetRotation(r * world);

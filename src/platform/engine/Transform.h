@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace mirewind::engine {
@@ -33,18 +34,9 @@ class Transform {
     const glm::vec3& LocalPosition() const { return localPosition_; }
     const glm::quat& LocalRotation() const { return localRotation_; }
     const glm::vec3& LocalScale() const { return localScale_; }
-    void SetLocalPosition(const glm::vec3& p) {
-        localPosition_ = p;
-        MarkChanged();
-    }
-    void SetLocalRotation(const glm::quat& q) {
-        localRotation_ = glm::normalize(q);
-        MarkChanged();
-    }
-    void SetLocalScale(const glm::vec3& s) {
-        localScale_ = s;
-        MarkChanged();
-    }
+    void SetLocalPosition(const glm::vec3& p) { Store(localPosition_, p); }
+    void SetLocalRotation(const glm::quat& q) { Store(localRotation_, glm::normalize(q)); }
+    void SetLocalScale(const glm::vec3& s) { Store(localScale_, s); }
     glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
@@ -106,6 +98,18 @@ class Transform {
     }
 
   private:
+    // A value set to the very bits it holds changes no pose: nothing is stamped then, so that
+    // the caches of every transform, and whoever follows the stamps (the colliders' sync, the
+    // triggers), stay good through a hook that sets the same pose each frame. Compared bit for
+    // bit, so that 0 and -0 still count as a change.
+    template <typename V>
+    void Store(V& held, const V& value) {
+        if (std::memcmp(&held, &value, sizeof(V)) == 0)
+            return;
+        held = value;
+        MarkChanged();
+    }
+
     // The highest stamp from here up the parent chain, plus one: no cached matrix is ever
     // taken for 0.
     std::uint64_t ChainStamp() const;

@@ -208,5 +208,46 @@ TEST_F(TransformTest, RotateInOwnSpaceTurnsAboutTheObjectsAxes) {
     EXPECT_TRUE(Near(t.Position(), at + glm::vec3(1, 0, 1)));
 }
 
+// A pose set to the bits it holds changes nothing, so nothing that follows the stamps (the
+// caches, the colliders' sync) works again; any other bits, -0 for 0 included, are a change.
+TEST_F(TransformTest, SettingTheHeldPoseStampsNothing) {
+    child.SetParent(&parent, false);
+    Transform& t = child.transform();
+    t.SetLocalPosition({0.5f, 0, 0});
+    t.SetLocalRotation(Yaw(30));
+    const glm::vec3 world = t.Position();
+    const glm::quat turned = t.Rotation();
+    const std::uint64_t stamp = t.ChangeStamp();
+    t.SetLocalPosition({0.5f, 0, 0});
+    t.SetLocalRotation(Yaw(30));
+    t.SetLocalScale(t.LocalScale());
+    EXPECT_EQ(t.ChangeStamp(), stamp);
+    EXPECT_EQ(t.Position(), world);
+    EXPECT_EQ(t.Rotation(), turned);
+
+    struct Case {
+        const char* what;
+        void (*set)(Transform&);
+    };
+    const Case changes[] = {
+        {"local position",
+         [](Transform& x) {
+             x.SetLocalPosition({0.5f, -0.0f, 0});
+         }},
+        {"world position", [](Transform& x) { x.SetPosition(x.Position() + glm::vec3(1, 0, 0)); }},
+        {"local rotation", [](Transform& x) { x.SetLocalRotation(Yaw(31)); }},
+        {"world rotation", [](Transform& x) { x.SetRotation(Yaw(10)); }},
+        {"local scale",
+         [](Transform& x) {
+             x.SetLocalScale({1, 2, 1});
+         }},
+    };
+    for (const Case& c : changes) {
+        const std::uint64_t before = t.ChangeStamp();
+        c.set(t);
+        EXPECT_GT(t.ChangeStamp(), before) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace mirewind::engine

@@ -9,6 +9,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/Transform.h"
 #include "platform/engine/TypeInfo.h"
 #include "platform/engine/World.h"
 #include "platform/engine/physics/Collider.h"
@@ -406,10 +407,12 @@ void PhysicsSystem::SyncTransforms() {
     // here, and the update apart.
     for (size_t i = 0; i < colliders_.size(); ++i) {
         Collider& c = *colliders_[i];
-        const GameObject& object = c.gameObject();
-        std::uint64_t stamp = object.transform().ChangeStamp();
-        for (const GameObject* p = object.Parent(); p; p = p->Parent())
-            stamp = std::max(stamp, p->transform().ChangeStamp());
+        // Up the transforms' own chain, which holds the parents' transforms: no object is
+        // visited for it.
+        const Transform& pose = c.gameObject().transform();
+        std::uint64_t stamp = pose.ChangeStamp();
+        for (const Transform* p = pose.Parent(); p; p = p->Parent())
+            stamp = std::max(stamp, p->ChangeStamp());
         const Collider::ShapeParams params = c.Params();
         if (!c.built_ || stamp != c.syncedStamp_ || !c.BuiltFrom(params))
             Sync(c, stamp, params);
