@@ -207,7 +207,7 @@ Outcome RunContact(const json& step, ScenarioContext& context) {
         return Broken(NoObject(a, "trigger"));
     engine::Collider* zone = nullptr;
     for (auto* c : trigger->GetComponents<engine::Collider>())
-        if (c->isTrigger && c->IsActiveAndEnabled())
+        if (c->IsTrigger() && c->IsActiveAndEnabled())
             zone = c;
     if (!zone)
         return Broken(Quote(Str(a, "trigger")) + " has no enabled trigger collider");

@@ -56,4 +56,10 @@ using InterfaceClock = ChangeClock<struct InterfaceChange>;
 // their registry entry): whatever changes such a state ticks it with the component's id.
 using StateClock = ChangeClock<struct StateChange>;
 
+// What the view shows of a collider: the physics world ticks it with the collider's id as it
+// places the collider's box or takes it into or out of its world, the trigger flag's setter as
+// it changes, and an object's layer, with no id, as it changes (it moves all the object's
+// colliders).
+using ColliderClock = ChangeClock<struct ColliderChange>;
+
 }  // namespace mirewind::engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SlotPool.h"
@@ -29,6 +30,13 @@ void GameObject::SetTag(std::string tag) {
     tag_ = std::move(tag);
     if (world_ && !destroyed_)
         world_->IndexTag(*this, old);
+}
+
+void GameObject::SetLayer(int layer) {
+    if (layer == layer_)
+        return;
+    layer_ = layer;
+    ColliderClock::Tick({});
 }
 
 void GameObject::SetActive(bool active) {

@@ -11,7 +11,7 @@
 namespace mirewind::engine {
 
 MW_REGISTER(BoxCollider) {
-    type.Field("isTrigger", &BoxCollider::isTrigger)
+    type.Field("isTrigger", &BoxCollider::IsTrigger, &BoxCollider::SetTrigger)
         .Field("center", &BoxCollider::center)
         .Field("size", &BoxCollider::size);
 }

@@ -11,7 +11,7 @@
 namespace mirewind::engine {
 
 MW_REGISTER(CapsuleCollider) {
-    type.Field("isTrigger", &CapsuleCollider::isTrigger)
+    type.Field("isTrigger", &CapsuleCollider::IsTrigger, &CapsuleCollider::SetTrigger)
         .Field("center", &CapsuleCollider::center)
         .Field("radius", &CapsuleCollider::radius)
         .Field("height", &CapsuleCollider::height)

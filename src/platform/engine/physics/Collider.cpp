@@ -2,6 +2,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/physics/PhysicsSystem.h"
@@ -10,10 +11,17 @@
 namespace mirewind::engine {
 
 MW_REGISTER(Collider) {
-    type.Field("isTrigger", &Collider::isTrigger);
+    type.Field("isTrigger", &Collider::IsTrigger, &Collider::SetTrigger);
 }
 
 Collider::Collider() = default;
+
+void Collider::SetTrigger(bool trigger) {
+    if (trigger == isTrigger_)
+        return;
+    isTrigger_ = trigger;
+    ColliderClock::Tick(Id());
+}
 
 // A collider can go without its hooks (a world shutting down); it must not stay in Bullet's
 // world as a dangling entry.

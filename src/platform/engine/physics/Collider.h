@@ -26,13 +26,14 @@ class Rigidbody;
 class Collider : public Component {
     MW_REFLECTED(Collider, Component)
   public:
-    bool isTrigger = false;
-
     Collider();
     ~Collider() override;
 
     // The body that moves this collider: on its own object or the nearest parent with one.
     Rigidbody* AttachedRigidbody() const;
+    // A trigger volume reports what overlaps it and blocks nothing.
+    bool IsTrigger() const { return isTrigger_; }
+    void SetTrigger(bool trigger);
     // Whether ray casts and triggers can see it now.
     bool InWorld() const;
     // The middle of the shape in the world, as of the last physics update.
@@ -78,6 +79,7 @@ class Collider : public Component {
     // The resistance to turning about the object's axes for `mass`; false without a shape.
     bool LocalInertia(float mass, glm::vec3& out) const;
 
+    bool isTrigger_ = false;
     PhysicsSystem* physics_ = nullptr;
     std::unique_ptr<btCollisionObject> object_;
     std::unique_ptr<btCollisionShape> shape_;

@@ -30,7 +30,7 @@ class OwnedHeightfield : private HeightSamples, public btHeightfieldTerrainShape
 }  // namespace
 
 MW_REGISTER(HeightfieldCollider) {
-    type.Field("isTrigger", &HeightfieldCollider::isTrigger);
+    type.Field("isTrigger", &HeightfieldCollider::IsTrigger, &HeightfieldCollider::SetTrigger);
 }
 
 Collider::ShapeParams HeightfieldCollider::Params() const {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/engine/ChangeClock.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Transform.h"
@@ -54,7 +55,7 @@ struct NearestHit : btCollisionWorld::ClosestRayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Collider* c = ColliderOf(proxy);
         return c && mask_.Contains(c->gameObject().Layer()) &&
-               (triggers_ == TriggerHits::Hit || !c->isTrigger);
+               (triggers_ == TriggerHits::Hit || !c->IsTrigger());
     }
 
   private:
@@ -220,8 +221,10 @@ PhysicsSystem::PhysicsSystem(Runtime& runtime)
 PhysicsSystem::~PhysicsSystem() {
     runtime_.RemoveSystem(system_);
     for (Collider* c : colliders_) {
-        if (c->inBullet_)
+        if (c->inBullet_) {
             bullet_->world.removeCollisionObject(c->object_.get());
+            ColliderClock::Tick(c->Id());
+        }
         c->inBullet_ = false;
         c->physics_ = nullptr;
     }
@@ -250,8 +253,10 @@ void PhysicsSystem::Add(Collider& c) {
 void PhysicsSystem::Remove(Collider& c) {
     if (c.physics_ != this)
         return;
-    if (c.inBullet_)
+    if (c.inBullet_) {
         bullet_->world.removeCollisionObject(c.object_.get());
+        ColliderClock::Tick(c.Id());
+    }
     c.inBullet_ = false;
     c.physics_ = nullptr;
     removedSincePass_ = true;
@@ -285,6 +290,7 @@ void PhysicsSystem::Remove(Rigidbody& body) {
 
 void PhysicsSystem::Sync(Collider& c, std::uint64_t stamp, const Collider::ShapeParams& params) {
     const Transform& t = c.gameObject().transform();
+    ColliderClock::Tick(c.Id());
     if (c.changedAt_ != pass_) {
         c.changedAt_ = pass_;
         moved_.push_back(&c);
@@ -355,6 +361,7 @@ void PhysicsSystem::EnterBullet() {
             tree.m_root = nullptr;
         world.addCollisionObject(c->object_.get());
         c->inBullet_ = true;
+        ColliderClock::Tick(c->Id());
         c->enteredPass_ = pass_;
         const btBroadphaseProxy* proxy = c->object_->getBroadphaseHandle();
         if (crowd) {
@@ -814,7 +821,7 @@ void PhysicsSystem::ReportTriggers() {
     touching.found = &found_;
     const auto byKey = [](const Seen& x, const Seen& y) { return x.key < y.key; };
     for (Collider* c : colliders_) {
-        if (!c->isTrigger || !c->inBullet_) {
+        if (!c->IsTrigger() || !c->inBullet_) {
             if (!c->reported_.empty())
                 DropReported(*c);
             continue;
@@ -843,7 +850,7 @@ void PhysicsSystem::ReportTriggers() {
                 continue;
             // The trigger hears first; of two triggers, the one that joined first. Two
             // triggers find their pair from both sides and name the same first.
-            Collider* first = other->isTrigger && other->serial_ < c->serial_ ? other : c;
+            Collider* first = other->IsTrigger() && other->serial_ < c->serial_ ? other : c;
             Collider* second = first == c ? other : c;
             pairs_.push_back({std::minmax(c->serial_, other->serial_), first, second});
         }

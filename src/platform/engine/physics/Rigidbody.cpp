@@ -17,7 +17,7 @@ namespace {
 // The solid collider on the body's own object that shapes its mass, if any.
 const Collider* ShapingCollider(const GameObject& object) {
     for (const Collider* c : object.GetComponents<Collider>())
-        if (!c->isTrigger && c->InWorld())
+        if (!c->IsTrigger() && c->InWorld())
             return c;
     return nullptr;
 }

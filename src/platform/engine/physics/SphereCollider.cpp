@@ -11,7 +11,7 @@
 namespace mirewind::engine {
 
 MW_REGISTER(SphereCollider) {
-    type.Field("isTrigger", &SphereCollider::isTrigger)
+    type.Field("isTrigger", &SphereCollider::IsTrigger, &SphereCollider::SetTrigger)
         .Field("center", &SphereCollider::center)
         .Field("radius", &SphereCollider::radius);
 }

@@ -364,8 +364,19 @@ void View::Read() {
     // (their setters tick the clock), a component coming on or going off, the screen, or the
     // records themselves. Most frames nothing did, and its records are not looked at.
     const std::uint64_t live = world.LiveRevision();
-    interfaceStill_ = !rebuilt && !screenMoved && live == liveSeen_;
+    const bool liveMoved = live != liveSeen_;
+    interfaceStill_ = !rebuilt && !screenMoved && !liveMoved;
     liveSeen_ = live;
+    // The colliders the physics world placed, took in or out, or whose trigger flags changed,
+    // as the collider clock names them; every one when it cannot tell (a layer changed, or
+    // more than it remembers), the records were made again, or something came on or went off.
+    bool collidersAll = rebuilt || liveMoved;
+    if (!collidersAll && ColliderClock::Now() != colliderSeen_)
+        collidersAll = !ColliderClock::ForEachSince(colliderSeen_, [this](ObjectId id) {
+            if (Item* item = Find(id); item && item->section == Section::Collider)
+                ReadOne(*item);
+        });
+    colliderSeen_ = ColliderClock::Now();
     // The elements the interface clock names since the last read; when it cannot tell (a
     // layout moved, or more changed than it remembers), every one.
     if (interfaceStill_ && InterfaceClock::Now() != interfaceSeen_)
@@ -403,6 +414,7 @@ void View::Read() {
     for (int s = 0; s < kSections; ++s) {
         const auto section = static_cast<Section>(s);
         if ((interfaceStill_ && IsInterface(section)) ||
+            (!collidersAll && section == Section::Collider) ||
             (!thingsAll && (section == Section::Thing || section == Section::Hud)))
             continue;
         for (std::uint32_t place : sections_[s])
@@ -629,7 +641,7 @@ void View::ReadItem(Item& item, bool force) {
                         kViewPose);
                 }
             }
-            Set(item, 7, collider.isTrigger ? 1 : 0, kViewState);
+            Set(item, 7, collider.IsTrigger() ? 1 : 0, kViewState);
             Set(item, 8, c.gameObject().Layer(), kViewState);
             break;
         }

@@ -203,6 +203,8 @@ class View {
     std::uint64_t stateSeen_ = 0;
     bool statesAll_ = false;
     std::uint64_t liveSeen_ = 0;
+    // The collider clock as last read.
+    std::uint64_t colliderSeen_ = 0;
     bool interfaceStill_ = false;
     bool scenesChanged_ = false;
     bool screenChanged_ = false;

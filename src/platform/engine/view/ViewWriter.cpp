@@ -1,5 +1,7 @@
 #include "platform/engine/view/ViewWriter.h"
 
+#include <algorithm>
+
 namespace mirewind::engine {
 
 namespace {
@@ -7,33 +9,25 @@ constexpr std::int64_t kViewWriterPowers[] = {1, 10, 100, 1000, 10000, 100000, 1
 }  // namespace
 
 void ViewWriter::Clear() {
-    out_.clear();
+    size_ = 0;
     depth_ = 0;
     afterKey_ = false;
 }
 
-void ViewWriter::Separate() {
-    if (afterKey_) {
-        afterKey_ = false;
-        return;
-    }
-    if (depth_ > 0 && depth_ <= kMaxDepth) {
-        if (!first_[depth_ - 1])
-            out_ += ',';
-        first_[depth_ - 1] = false;
-    }
+void ViewWriter::Grow(size_t n) {
+    out_.resize(std::max(out_.size() * 2, size_ + n + 256));
 }
 
 void ViewWriter::Open(char bracket) {
     Separate();
-    out_ += bracket;
+    Put(bracket);
     if (depth_ < kMaxDepth)
         first_[depth_] = true;
     ++depth_;
 }
 
 void ViewWriter::Close(char bracket) {
-    out_ += bracket;
+    Put(bracket);
     if (depth_ > 0)
         --depth_;
 }
@@ -56,19 +50,19 @@ void ViewWriter::EndArray() {
 
 void ViewWriter::Key(std::string_view name) {
     String(name);
-    out_ += ':';
+    Put(':');
     afterKey_ = true;
 }
 
 void ViewWriter::Key(ObjectId id) {
     Id(id);
-    out_ += ':';
+    Put(':');
     afterKey_ = true;
 }
 
 void ViewWriter::RawKey(std::string_view key) {
     Separate();
-    out_.append(key);
+    Put(key.data(), key.size());
     afterKey_ = true;
 }
 
@@ -110,13 +104,13 @@ void ViewWriter::Fixed(std::int64_t scaled, int decimals) {
     } while (magnitude != 0);
     if (scaled < 0)
         *--at = '-';
-    out_.append(at, static_cast<size_t>(end - at));
+    Put(at, static_cast<size_t>(end - at));
 }
 
 void ViewWriter::String(std::string_view text) {
     Separate();
     static constexpr char kHex[] = "0123456789abcdef";
-    out_ += '"';
+    Put('"');
     // Runs that need no escape go in whole: names and texts are mostly such a run.
     size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -124,32 +118,32 @@ void ViewWriter::String(std::string_view text) {
         const auto byte = static_cast<unsigned char>(ch);
         if (byte >= 0x20 && ch != '"' && ch != '\\')
             continue;
-        out_.append(text.data() + run, i - run);
+        Put(text.data() + run, i - run);
         run = i + 1;
         switch (ch) {
             case '"':
-                out_ += "\\\"";
+                Put("\\\"", 2);
                 break;
             case '\\':
-                out_ += "\\\\";
+                Put("\\\\", 2);
                 break;
             case '\n':
-                out_ += "\\n";
+                Put("\\n", 2);
                 break;
             case '\r':
-                out_ += "\\r";
+                Put("\\r", 2);
                 break;
             case '\t':
-                out_ += "\\t";
+                Put("\\t", 2);
                 break;
             default:
-                out_ += "\\u00";
-                out_ += kHex[byte >> 4];
-                out_ += kHex[byte & 15];
+                Put("\\u00", 4);
+                Put(kHex[byte >> 4]);
+                Put(kHex[byte & 15]);
         }
     }
-    out_.append(text.data() + run, text.size() - run);
-    out_ += '"';
+    Put(text.data() + run, text.size() - run);
+    Put('"');
 }
 
 void ViewWriter::Id(ObjectId id) {
@@ -168,21 +162,24 @@ void ViewWriter::Id(ObjectId id) {
     *--at = '.';
     put(id.index);
     *--at = '"';
-    out_.append(at, static_cast<size_t>(end - at));
+    Put(at, static_cast<size_t>(end - at));
 }
 
 void ViewWriter::Colour(std::uint32_t rgba) {
     Separate();
     static constexpr char kHex[] = "0123456789abcdef";
-    out_ += "\"#";
-    for (int shift = 28; shift >= 0; shift -= 4)
-        out_ += kHex[(rgba >> shift) & 15];
-    out_ += '"';
+    char* at = Room(11);
+    at[0] = '"';
+    at[1] = '#';
+    for (int i = 0; i < 8; ++i)
+        at[2 + i] = kHex[(rgba >> (28 - 4 * i)) & 15];
+    at[10] = '"';
+    size_ += 11;
 }
 
 void ViewWriter::Null() {
     Separate();
-    out_ += "null";
+    Put("null", 4);
 }
 
 }  // namespace mirewind::engine

@@ -73,7 +73,7 @@ TEST_F(PhysicsSceneTest, CollidersPlacedByASceneFileStandWhereTheFileSays) {
     EXPECT_FALSE(body->useGravity);
     EXPECT_TRUE(body->isKinematic);
 
-    EXPECT_TRUE(world.Find("Zone")->GetComponent<SphereCollider>()->isTrigger);
+    EXPECT_TRUE(world.Find("Zone")->GetComponent<SphereCollider>()->IsTrigger());
     EXPECT_EQ(FirstHit({31.9f, 10, 0}, {0, -1, 0}), "Zone");
     hit = physics.Raycast({40, 10, 0}, {0, -1, 0});
     ASSERT_TRUE(hit);

@@ -120,7 +120,7 @@ TEST_F(RaycastTest, ARayFromInsideAColliderPassesThatOne) {
 }
 
 TEST_F(RaycastTest, TriggersAreHitUnlessTheCastIgnoresThem) {
-    Ball("Zone", {0, 0, 3}).isTrigger = true;
+    Ball("Zone", {0, 0, 3}).SetTrigger(true);
     Box("Wall", {0, 0, 7});
     EXPECT_EQ(FirstHit({0, 0, 0}, {0, 0, 1}), "Zone");
     auto hit = physics.Raycast({0, 0, 0}, {0, 0, 1}, PhysicsSystem::kUnlimited,

@@ -65,7 +65,7 @@ class TriggerTest : public test::PhysicsTest {
     // A trigger box at the origin and a solid ball far away, each with a probe.
     TriggerTest() {
         zone = &Box("Zone", {0, 0, 0}, glm::vec3(2.0f));
-        zone->isTrigger = true;
+        zone->SetTrigger(true);
         zoneProbe = &zone->gameObject().AddComponent<TestTriggerProbe>();
         ball = &Ball("Ball", {10, 0, 0});
         ballProbe = &ball->gameObject().AddComponent<TestTriggerProbe>();
@@ -140,7 +140,7 @@ TEST_F(TriggerTest, PartsOfOneObjectOrOneBodyDoNotSetEachOtherOff) {
     GameObject& zombie = Object("Zombie", {20, 0, 0});
     zombie.AddComponent<Rigidbody>().useGravity = false;
     zombie.AddComponent<TestTriggerProbe>();
-    zombie.AddComponent<SphereCollider>().isTrigger = true;
+    zombie.AddComponent<SphereCollider>().SetTrigger(true);
     zombie.AddComponent<BoxCollider>();
     Box("Head", {20, 0.5f, 0}, glm::vec3(0.5f), &zombie)
         .gameObject()
@@ -154,7 +154,7 @@ TEST_F(TriggerTest, PartsOfOneObjectOrOneBodyDoNotSetEachOtherOff) {
 }
 
 TEST_F(TriggerTest, TwoTriggersEnterEachOtherOnce) {
-    ball->isTrigger = true;
+    ball->SetTrigger(true);
     MoveBall(0.5f);
     rt.Step();
     EXPECT_EQ(Journal(), (Strings{"Zone<-Ball", "Ball<-Zone"}));
@@ -233,13 +233,13 @@ std::vector<TriggerPairChangeTest::Step> TriggerPairChangeTest::Steps(int which)
             // Both are triggers: while the zone is not one, the ball still finds their pair,
             // so the zone's coming back is no new entry; the other ball's is.
             return {{[&] {
-                         ball->isTrigger = true;
+                         ball->SetTrigger(true);
                          MoveBall(0.0f);
                      },
                      {"Zone<-Ball", "Ball<-Zone"}},
-                    {[&] { zone->isTrigger = false; }, {}},
+                    {[&] { zone->SetTrigger(false); }, {}},
                     {[&] {
-                         zone->isTrigger = true;
+                         zone->SetTrigger(true);
                          MoveOther(-1.2f);
                      },
                      {"Zone<-Other", "Other<-Zone"}},
@@ -257,8 +257,8 @@ std::vector<TriggerPairChangeTest::Step> TriggerPairChangeTest::Steps(int which)
             // The zone stops being a trigger in the step the ball becomes one: the pair goes on.
             return {{[&] { MoveBall(0.0f); }, {"Zone<-Ball", "Ball<-Zone"}},
                     {[&] {
-                         zone->isTrigger = false;
-                         ball->isTrigger = true;
+                         zone->SetTrigger(false);
+                         ball->SetTrigger(true);
                      },
                      {}},
                     {[&] { MoveBall(0.1f); }, {}}};
@@ -267,7 +267,7 @@ std::vector<TriggerPairChangeTest::Step> TriggerPairChangeTest::Steps(int which)
                     {[&] {
                          world.DestroyImmediate(zone->gameObject());
                          auto& again = Box("Zone", {0, 0, 0}, glm::vec3(2.0f));
-                         again.isTrigger = true;
+                         again.SetTrigger(true);
                          again.gameObject().AddComponent<TestTriggerProbe>();
                      },
                      {"Zone<-Ball", "Ball<-Zone"}},
@@ -312,7 +312,7 @@ class HeardTriggerTest : public test::PhysicsTest {
     HeardTriggerTest() {
         for (const char* name : {"ZombieA", "ZombieB", "ZombieC"}) {
             SphereCollider& trigger = Ball(name, {0, 0, 0}, 1.0f);
-            trigger.isTrigger = true;
+            trigger.SetTrigger(true);
             trigger.gameObject().SetTag("EnemyZombie");
             trigger.gameObject().AddComponent<TestTaggedTriggerProbe>();
         }
@@ -408,7 +408,7 @@ class HeardTriggerCrowdTest : public test::PhysicsTest {
         crowd.x = x;
         for (int i = 0; i < 60; ++i) {
             SphereCollider& z = Ball(prefix + "Z" + std::to_string(i), {x, 0, 0}, 0.6f);
-            z.isTrigger = true;
+            z.SetTrigger(true);
             z.gameObject().SetTag("EnemyZombie");
             if (named)
                 z.gameObject().AddComponent<TestTaggedTriggerProbe>();
@@ -424,7 +424,7 @@ class HeardTriggerCrowdTest : public test::PhysicsTest {
             p.AddComponent<TestTriggerProbe>();
             crowd.players.push_back(&p);
         }
-        Box(prefix + "Crate", {x, 0, 0}).isTrigger = true;
+        Box(prefix + "Crate", {x, 0, 0}).SetTrigger(true);
         return crowd;
     }
     static void Move(Crowd& crowd, int step) {

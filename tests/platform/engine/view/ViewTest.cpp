@@ -281,6 +281,8 @@ TEST_F(ViewTest, AFieldWrittenAnyWayIsInTheNextDelta) {
         c.Type().FindField(field)->read(c, value, fields, field);
     };
     auto labelRect = [&] { return label->gameObject().GetComponent<RectTransform>(); };
+    BoxCollider& crateBox = *crate->GetComponent<BoxCollider>();
+    auto crateRecord = [&]() -> const Component& { return crateBox; };
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -336,6 +338,26 @@ TEST_F(ViewTest, AFieldWrittenAnyWayIsInTheNextDelta) {
                  label->SetText(i % 2 ? "odd" : "even");
          },
          [&]() -> const Component& { return *bar; }, "images", "fill", 0.5},
+        {"a collider placed by the physics world",
+         [&] {
+             crate->transform().SetPosition({0.0f, 0.0f, 4.0f});
+         },
+         crateRecord, "colliders", "lo", json::array({-0.5, -0.5, 3.5})},
+        {"a trigger flag's setter", [&] { crateBox.SetTrigger(true); }, crateRecord, "colliders",
+         "trigger", 1},
+        {"a trigger flag read from data", [&] { read(crateBox, "isTrigger", true); }, crateRecord,
+         "colliders", "trigger", 1},
+        {"an object's layer", [&] { crate->SetLayer(4); }, crateRecord, "colliders", "layer", 4},
+        {"a collider disabled", [&] { crateBox.SetEnabled(false); }, crateRecord, "colliders", "on",
+         0},
+        {"a trigger flag, and more colliders changed than the collider clock remembers",
+         [&] {
+             auto& doorBox = *door->gameObject().GetComponent<BoxCollider>();
+             crateBox.SetTrigger(true);
+             for (int i = 0; i < 40; ++i)
+                 doorBox.SetTrigger(i % 2 == 0);
+         },
+         crateRecord, "colliders", "trigger", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -346,6 +368,11 @@ TEST_F(ViewTest, AFieldWrittenAnyWayIsInTheNextDelta) {
         bar->SetColor(Color::White());
         button->SetInteractable(true);
         latch->SetShut(false);
+        crate->transform().SetPosition({0.0f, 0.0f, 0.0f});
+        crateBox.SetTrigger(false);
+        crateBox.SetEnabled(true);
+        crate->SetLayer(0);
+        door->gameObject().GetComponent<BoxCollider>()->SetTrigger(false);
         View view(rt);
         Next(view);
         c.change();
