@@ -3,6 +3,7 @@
 #include "app/ScenarioHost.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/PrefsStore.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/World.h"
@@ -46,6 +47,8 @@ engine::GameObject* ScenarioContext::FindObject(std::string_view path) const {
 std::vector<engine::LogLine> ScenarioContext::LogLines() const {
     if (const auto* saves = runtime_->FindService<framework::SaveSystem>())
         saves->WaitForWrites();
+    if (auto* prefs = runtime_->OpenedPrefs())
+        prefs->WaitForSaves();
     return log_.Lines();
 }
 

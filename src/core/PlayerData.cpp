@@ -244,7 +244,7 @@ void PlayerData::NewSave() {
         Slot() = std::make_unique<PlayerData>();
     Log::Info("NewSave");
     Slot()->ResetProgress();
-    Slot()->Save();
+    Slot()->QueueSave();
 }
 
 void PlayerData::Forget() {
@@ -368,6 +368,14 @@ void PlayerData::ReadMissions(PrefsStore& store) {
 }
 
 bool PlayerData::Save() {
+    return PutEntries().Save();
+}
+
+void PlayerData::QueueSave() {
+    PutEntries().QueueSave();
+}
+
+PrefsStore& PlayerData::PutEntries() const {
     PrefsStore& store = Store();
 
     std::vector<int> consumableKeys;
@@ -418,14 +426,13 @@ bool PlayerData::Save() {
     // Written a second time, as the stored layout has always had it; the store keeps one entry.
     store.SetInt("rank", rank);
     store.SetInt("exp", exp);
-
-    return store.Save();
+    return store;
 }
 
 void PlayerData::Add(ConsumableType type) {
     int& count = consumables[type];
     count = AddSaturated(count, 1);
-    Save();
+    QueueSave();
 }
 
 void PlayerData::Consume(ConsumableType type) {
@@ -435,7 +442,7 @@ void PlayerData::Consume(ConsumableType type) {
     it->second = AddSaturated(it->second, -1);
     if (it->second == 0)
         consumables.erase(it);
-    Save();
+    QueueSave();
 }
 
 void PlayerData::AddWeapon(const std::string& name) {
@@ -534,7 +541,7 @@ bool PlayerData::ClaimMission(const std::shared_ptr<MissionBase>& mission) {
         premium = AddSaturated(premium, GetRankupPremiums());
         rose = true;
     }
-    Save();
+    QueueSave();
     return rose;
 }
 

@@ -95,6 +95,9 @@ class PlayerData {
     void Read();
     // Writes every entry and commits; false when the commit did not reach the disk.
     bool Save();
+    // Writes every entry and leaves the commit to the store's writer (PrefsStore::QueueSave):
+    // for a frame that does not need the answer.
+    void QueueSave();
 
     void Add(ConsumableType type);
     // Nothing, and no save, when the type is not owned.
@@ -130,6 +133,8 @@ class PlayerData {
 
   private:
     void ResetProgress();
+    // Sets every entry of the record in the store, for a commit to write.
+    engine::PrefsStore& PutEntries() const;
     void ReadConsumables(engine::PrefsStore& store);
     void ReadWeaponLevels(engine::PrefsStore& store);
     void ReadMissions(engine::PrefsStore& store);

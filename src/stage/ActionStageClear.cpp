@@ -30,12 +30,12 @@ float ActionStageClear::Run() {
                              coins, ACUtil::GetLocalInt(ACUtil::STAGE_VAR_ORIGAMI)));
     // The missions read their counters from the progress record, and nothing else raises them:
     // the highest ordinary stage cleared and the number of clears, kept at once as every change
-    // of the record is.
+    // of the record is, without waiting for the disk.
     if (selected != kExtraStage) {
         PlayerData& record = PlayerData::Create();
         record.clearedStageCount = std::max(record.clearedStageCount, selected);
         record.totalCleared = framework::GameVariable::SaturatingAdd(record.totalCleared, 1);
-        record.Save();
+        record.QueueSave();
     }
     return 0.0f;
 }

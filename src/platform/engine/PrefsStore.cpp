@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/OrderedWriter.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/bundle/Sha256.h"
 
@@ -395,6 +396,7 @@ PrefsStore::PrefsStore(fs::path file, Access access) : path_(std::move(file)), a
 }
 
 PrefsStore::~PrefsStore() {
+    writer_.reset();
     Close();
 }
 
@@ -951,28 +953,99 @@ bool PrefsStore::RefuseSave(std::string_view why) {
     return false;
 }
 
-bool PrefsStore::Save() {
+bool PrefsStore::CanSave() {
     if (!db_)
         return RefuseSave("the store has no usable file");
     if (access_ == Access::ReadOnly)
         return RefuseSave("the store was opened read-only");
     if (!writable_)
         return RefuseSave(fmt::format("the file cannot be written ({})", problem_));
-    if (!changed_)
-        return true;
-    if (!WriteChanges()) {
-        ++failedSaves_;
-        return false;
-    }
-    for (auto& [key, entry] : entries_)
-        entry.dirty = false;
-    deleted_.clear();
-    clearAll_ = false;
-    changed_ = false;
     return true;
 }
 
-bool PrefsStore::WriteChanges() {
+bool PrefsStore::Save() {
+    WaitForSaves();
+    if (!CanSave())
+        return false;
+    if (!changed_)
+        return true;
+    const Changes changes = TakeChanges();
+    if (!WriteChanges(changes)) {
+        ++failedSaves_;
+        GiveBack(changes);
+        return false;
+    }
+    return true;
+}
+
+void PrefsStore::QueueSave() {
+    GiveBackFailed();
+    if (!CanSave() || !changed_)
+        return;
+    if (!writer_)
+        writer_ = std::make_unique<OrderedWriter>();
+    // Runs on the writer: it touches the connection and the record's buffer, which nothing
+    // else uses until the queued commits have ended, and the failed list under its lock.
+    auto commit = [this, changes = TakeChanges()] {
+        if (WriteChanges(changes))
+            return;
+        ++failedSaves_;
+        std::lock_guard<std::mutex> lock(failedMutex_);
+        failed_.push_back(changes);
+    };
+    if (!writer_->Queue(std::move(commit)))
+        Log::Warning("Prefs store {}: no thread to commit on; committed now", path_.string());
+}
+
+void PrefsStore::WaitForSaves() {
+    if (writer_)
+        writer_->Wait();
+    GiveBackFailed();
+}
+
+int PrefsStore::FailedSaves() {
+    WaitForSaves();
+    return failedSaves_;
+}
+
+PrefsStore::Changes PrefsStore::TakeChanges() {
+    Changes changes;
+    for (auto& [key, entry] : entries_) {
+        if (entry.dirty)
+            changes.entries.emplace(key, entry);
+        entry.dirty = false;
+    }
+    changes.deleted = std::move(deleted_);
+    deleted_.clear();
+    changes.clearAll = clearAll_;
+    clearAll_ = false;
+    changed_ = false;
+    return changes;
+}
+
+void PrefsStore::GiveBack(const Changes& changes) {
+    // Memory is the truth: an entry changed or removed since is written as it is now.
+    for (const auto& [key, entry] : changes.entries)
+        if (auto it = entries_.find(key); it != entries_.end())
+            it->second.dirty = true;
+    for (const auto& key : changes.deleted)
+        if (entries_.find(key) == entries_.end())
+            deleted_.insert(key);
+    clearAll_ = clearAll_ || changes.clearAll;
+    changed_ = true;
+}
+
+void PrefsStore::GiveBackFailed() {
+    std::vector<Changes> failed;
+    {
+        std::lock_guard<std::mutex> lock(failedMutex_);
+        failed.swap(failed_);
+    }
+    for (const auto& changes : failed)
+        GiveBack(changes);
+}
+
+bool PrefsStore::WriteChanges(const Changes& changes) {
     auto fail = [&](std::string_view what, const std::string& detail) {
         Log::Error("Prefs store {}: save failed while {}: {}", path_.string(), what, detail);
         sqlite3_reset(select_);
@@ -999,14 +1072,12 @@ bool PrefsStore::WriteChanges() {
     std::string_view stored;
     std::string problem;
     if (!StoredImage(select_, stored, problem) || !Unseal(stored, version, stored, problem) ||
-        !KeepStored(stored, problem)) {
+        !KeepStored(stored, changes, problem)) {
         return fail("reading the stored entries", problem);
     }
     sqlite3_reset(select_);
-    for (const auto& [key, entry] : entries_) {
-        if (entry.dirty)
-            PutEntry(image_, key, entry.value, entry.order);
-    }
+    for (const auto& [key, entry] : changes.entries)
+        PutEntry(image_, key, entry.value, entry.order);
     Seal(image_);
     // A record from before the seal is sealed by the first save that rewrites it.
     if (version != kSchemaVersion) {
@@ -1024,8 +1095,8 @@ bool PrefsStore::WriteChanges() {
     return true;
 }
 
-bool PrefsStore::KeepStored(std::string_view stored, std::string& problem) {
-    if (clearAll_)
+bool PrefsStore::KeepStored(std::string_view stored, const Changes& changes, std::string& problem) {
+    if (changes.clearAll)
         return true;
     StoredEntry entry;
     for (std::string_view rest = stored; !rest.empty();) {
@@ -1035,9 +1106,9 @@ bool PrefsStore::KeepStored(std::string_view stored, std::string& problem) {
         }
         if (entry.key.tag == kText) {
             std::string_view key = entry.key.bytes;
-            if (!deleted_.empty() && deleted_.find(key) != deleted_.end())
+            if (!changes.deleted.empty() && changes.deleted.find(key) != changes.deleted.end())
                 continue;
-            if (auto it = entries_.find(key); it != entries_.end() && it->second.dirty)
+            if (changes.entries.find(key) != changes.entries.end())
                 continue;
         }
         image_.append(entry.raw);
@@ -1046,6 +1117,7 @@ bool PrefsStore::KeepStored(std::string_view stored, std::string& problem) {
 }
 
 bool PrefsStore::Reload() {
+    WaitForSaves();
     if (!db_)
         return false;
     EntryMap loaded;

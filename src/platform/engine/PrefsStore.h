@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,12 +18,19 @@ struct sqlite3_stmt;
 
 namespace mirewind::engine {
 
+class OrderedWriter;
+
 // The engine's persistent key-value store: typed entries held in memory and committed to a
 // SQLite file by Save().
 //
 // - Setters change memory only; getters see the change at once. Save() writes every changed
 //   and deleted entry in one transaction and returns once it is durable (WAL, synchronous
 //   FULL). What was not saved is gone when the process ends; Reload() drops it at once.
+// - QueueSave() takes the changes at once and leaves their durable commit to a writer thread,
+//   in the order queued, so that a frame does not wait for the disk. Save(), Reload(),
+//   FailedSaves(), WaitForSaves() and the end first wait for the queued commits. A queued
+//   commit that fails is logged and counted when it ends, and its changes are written again by
+//   the next save, as those of a failed Save() are.
 // - Kinds are strict: reading an entry through the getter of another kind returns the default
 //   and logs a warning naming the key. Bool and Int are not converted into each other.
 // - Every save seals the record of entries with its SHA-256, so that a byte changed on disk
@@ -42,7 +52,7 @@ namespace mirewind::engine {
 //   returns false, and Reload() keeps what memory holds.
 // - A float NaN reads back as a quiet NaN.
 //
-// Main thread only.
+// Called from one thread; only the queued commits run on another.
 class PrefsStore {
   public:
     // The numbers are written to the file; never renumber them.
@@ -69,8 +79,13 @@ class PrefsStore {
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    // Commits the changes since the last Save; true when there was nothing to write.
+    // Commits the changes since the last save; true when there was nothing to write.
     bool Save();
+    // Commits the changes since the last save without waiting for the disk; a store that
+    // cannot save refuses it at once, as Save() does.
+    void QueueSave();
+    // Returns once every queued commit has ended.
+    void WaitForSaves();
     // Replaces memory with what the file holds; false when the file could not be read.
     bool Reload();
 
@@ -85,8 +100,9 @@ class PrefsStore {
     bool FoundDamaged() const { return damaged_; }
     // Why the file was damaged or cannot be written; empty when neither.
     const std::string& Problem() const { return problem_; }
-    // Saves that failed since the store was opened, refused ones included.
-    int FailedSaves() const { return failedSaves_; }
+    // Saves that failed since the store was opened, refused ones included; waits for the
+    // queued commits first.
+    int FailedSaves();
 
   private:
     // Alternatives in the order of Kind, so that Kind is the index plus one.
@@ -103,6 +119,14 @@ class PrefsStore {
         size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
     };
     using EntryMap = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
+    using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+
+    // What one commit writes: the changed entries, the removed keys, whether all went first.
+    struct Changes {
+        EntryMap entries;
+        KeySet deleted;
+        bool clearAll = false;
+    };
 
     enum class OpenResult { Ready, Damaged, Unusable };
 
@@ -120,8 +144,13 @@ class PrefsStore {
     int Exec(const char* sql, std::string& reason);
     int ReadAll(EntryMap& entries, int64_t& nextOrder, std::string& problem);
     int ReadRows(std::string& image);
-    bool WriteChanges();
-    bool KeepStored(std::string_view stored, std::string& problem);
+    bool CanSave();
+    Changes TakeChanges();
+    // Marks a failed commit's changes as changes again, for the next save.
+    void GiveBack(const Changes& changes);
+    void GiveBackFailed();
+    bool WriteChanges(const Changes& changes);
+    bool KeepStored(std::string_view stored, const Changes& changes, std::string& problem);
     bool RefuseSave(std::string_view why);
     void Set(std::string_view key, Value value);
     const Value* Find(std::string_view key, Kind wanted) const;
@@ -136,7 +165,7 @@ class PrefsStore {
     bool writable_ = false;
     bool damaged_ = false;
     std::string problem_;
-    int failedSaves_ = 0;
+    std::atomic<int> failedSaves_ = 0;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
@@ -149,13 +178,20 @@ class PrefsStore {
 
     EntryMap entries_;
     // Keys removed since the last Save; a key written again leaves this set.
-    std::unordered_set<std::string, KeyHash, std::equal_to<>> deleted_;
+    KeySet deleted_;
     bool clearAll_ = false;
-    // The record of every entry as the next commit writes it; kept to reuse its memory.
+    // The record of every entry as the next commit writes it; kept to reuse its memory. Used
+    // by one commit at a time.
     std::string image_;
     // Anything to write; Set() of the value an entry already holds leaves it unset.
     bool changed_ = false;
     int64_t nextOrder_ = 0;
+    // The queued commits that failed, to be given back (guarded by failedMutex_).
+    std::mutex failedMutex_;
+    std::vector<Changes> failed_;
+    // Started by the first queued commit; ended, after the commits it holds, before the file
+    // is closed.
+    std::unique_ptr<OrderedWriter> writer_;
 };
 
 }  // namespace mirewind::engine

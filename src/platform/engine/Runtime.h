@@ -90,6 +90,8 @@ class Runtime {
     RoutineScheduler& Routines() { return *routines_; }
     // The preference store, opened on first use at the settings' "store.path".
     PrefsStore& Prefs();
+    // The store if it has been opened, else nullptr.
+    PrefsStore* OpenedPrefs() const { return prefs_.get(); }
 
     void Step();
     void Run(int frames);

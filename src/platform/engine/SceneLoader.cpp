@@ -1,6 +1,7 @@
 #include "platform/engine/SceneLoader.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "platform/engine/FieldTraits.h"
@@ -385,26 +386,61 @@ std::optional<PreparedScene> SceneLoader::PrepareText(std::string_view name,
 
 std::optional<PreparedScene> SceneLoader::PrepareDocument(std::string_view name,
                                                           const SceneDocument& document) {
-    const std::string& label = document.label;
-    LoadScope scope(*this);
-    LoadContext ctx(*this, label, LoadContext::Scope::Scene);
-    PreparedScene scene;
-    scene.name = std::string(name);
-    scene.label = label;
-    const nlohmann::json& j = document.json;
-    if (j.is_discarded() || !j.is_object()) {
-        ctx.Error("", j.is_discarded() ? document.unreadable : "a scene file is a JSON object");
-    } else {
-        for (const auto& [key, value] : j.items()) {
+    auto preparation = StartPrepare(name, document);
+    return FinishPrepare(*preparation);
+}
+
+namespace {
+
+// What an object of a scene file weighs in its preparation: its JSON values, which follow
+// the objects and components it makes closely enough to split the work in halves.
+size_t SceneLoaderWeight(const nlohmann::json& j) {
+    size_t weight = 1;
+    if (j.is_structured())
+        for (const auto& value : j)
+            weight += SceneLoaderWeight(value);
+    return weight;
+}
+
+}  // namespace
+
+struct SceneLoader::Preparation::State {
+    State(SceneLoader& loader, std::string_view name, const SceneDocument& document)
+        : scope(loader),
+          json(document.json),
+          ctx(loader, document.label, LoadContext::Scope::Scene) {
+        scene.name = std::string(name);
+        scene.label = document.label;
+        if (json.is_discarded() || !json.is_object()) {
+            ctx.Error("",
+                      json.is_discarded() ? document.unreadable : "a scene file is a JSON object");
+            member = json.end();
+            return;
+        }
+        member = json.begin();
+        if (auto objects = json.find("objects"); objects != json.end() && objects->is_array())
+            for (const auto& o : *objects)
+                weight += SceneLoaderWeight(o);
+    }
+
+    // Reads members until the objects built so far weigh `until` (whole objects only).
+    void Read(size_t until) {
+        for (; member != json.end(); ++member) {
+            const std::string& key = member.key();
+            const nlohmann::json& value = member.value();
             std::string at = fields::Child("", key);
             if (key == "objects") {
                 if (!value.is_array()) {
                     fields::Expected(ctx, at, "a list of objects", value);
                     continue;
                 }
-                for (size_t i = 0; i < value.size(); ++i)
-                    if (auto o = ctx.BuildObject(value[i], fields::Child(at, i), 0))
+                for (; root < value.size(); ++root) {
+                    if (built >= until)
+                        return;
+                    built += SceneLoaderWeight(value[root]);
+                    if (auto o = ctx.BuildObject(value[root], fields::Child(at, root), 0))
                         scene.roots.push_back(std::move(o));
+                }
             } else if (key == "name") {
                 if (!value.is_string())
                     fields::Expected(ctx, at, "a string", value);
@@ -416,14 +452,49 @@ std::optional<PreparedScene> SceneLoader::PrepareDocument(std::string_view name,
                 ctx.Error(at, "unknown member \"" + key + "\" of a scene");
             }
         }
-        ctx.ResolvePending(scene.roots);
     }
-    if (!ctx.errors.empty()) {
-        Report("scene " + std::string(name), ctx.errors);
+
+    LoadScope scope;
+    const nlohmann::json& json;
+    LoadContext ctx;
+    PreparedScene scene;
+    nlohmann::json::const_iterator member;
+    // The next top-level object to build, and the weights of those built and of all.
+    size_t root = 0;
+    size_t built = 0;
+    size_t weight = 0;
+};
+
+SceneLoader::Preparation::Preparation(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+SceneLoader::Preparation::~Preparation() = default;
+
+std::unique_ptr<SceneLoader::Preparation> SceneLoader::StartPrepare(std::string_view name,
+                                                                    const SceneDocument& document) {
+    return std::unique_ptr<Preparation>(
+        new Preparation(std::make_unique<Preparation::State>(*this, name, document)));
+}
+
+bool SceneLoader::PrepareFirstHalf(Preparation& preparation) {
+    auto& state = *preparation.state_;
+    state.Read((state.weight + 1) / 2);
+    if (state.ctx.errors.empty())
+        return true;
+    FinishPrepare(preparation);
+    return false;
+}
+
+std::optional<PreparedScene> SceneLoader::FinishPrepare(Preparation& preparation) {
+    auto& state = *preparation.state_;
+    state.Read(std::numeric_limits<size_t>::max());
+    if (state.json.is_object())
+        state.ctx.ResolvePending(state.scene.roots);
+    if (!state.ctx.errors.empty()) {
+        Report("scene " + state.scene.name, state.ctx.errors);
         return std::nullopt;
     }
     lastErrors_.clear();
-    return scene;
+    return std::move(state.scene);
 }
 
 SceneLoader::LoadScope::LoadScope(SceneLoader& loader) : loader_(loader) {

@@ -78,6 +78,17 @@ class SceneLoader {
     // Checks and builds a parsed scene file.
     std::optional<PreparedScene> PrepareDocument(std::string_view name,
                                                  const SceneDocument& document);
+
+    // A parsed scene file checked and built in two calls, so that a load can spread the work
+    // over two frames. The document must outlive the preparation, and the loader too.
+    class Preparation;
+    std::unique_ptr<Preparation> StartPrepare(std::string_view name, const SceneDocument& document);
+    // Checks and builds the first members of the file, up to about half of its objects: false,
+    // after the log lines of every error in the file, when what it read holds one (the rest is
+    // then checked at once, so that the errors are those a whole preparation reports).
+    bool PrepareFirstHalf(Preparation& preparation);
+    // Checks and builds the rest, then resolves the references.
+    std::optional<PreparedScene> FinishPrepare(Preparation& preparation);
     // The template's detached root, built once and shared; nullptr when it fails.
     std::shared_ptr<GameObject> Template(std::string_view name);
     // The objects a copy of the built template makes (0 for one not built).
@@ -126,6 +137,19 @@ class SceneLoader {
     // The documents of the scenes read last, the latest first, by scene name.
     static constexpr size_t kKeptDocuments = 4;
     std::vector<std::pair<std::string, std::shared_ptr<const SceneDocument>>> documents_;
+};
+
+class SceneLoader::Preparation {
+  public:
+    ~Preparation();
+    Preparation(const Preparation&) = delete;
+    Preparation& operator=(const Preparation&) = delete;
+
+  private:
+    friend class SceneLoader;
+    struct State;
+    explicit Preparation(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace mirewind::engine

@@ -7,7 +7,7 @@
 namespace mirewind::engine {
 
 namespace {
-// Frames an asynchronous load takes before it is ready: reading, building, settling.
+// Frames an asynchronous load takes before it is ready: reading, then building in two halves.
 constexpr int kAsyncFrames = 3;
 }  // namespace
 
@@ -45,9 +45,15 @@ void SceneManager::Advance() {
         op.document_ = runtime_.Loader().Document(op.scene_);
         failed = !op.document_;
     } else if (op.frames_ == 1) {
-        op.prepared_ = runtime_.Loader().PrepareDocument(op.scene_, *op.document_);
-        op.document_.reset();
+        preparation_ = runtime_.Loader().StartPrepare(op.scene_, *op.document_);
+        failed = !runtime_.Loader().PrepareFirstHalf(*preparation_);
+    } else if (op.frames_ == 2) {
+        op.prepared_ = runtime_.Loader().FinishPrepare(*preparation_);
         failed = !op.prepared_;
+    }
+    if (failed || op.prepared_) {
+        preparation_.reset();
+        op.document_.reset();
     }
     if (failed) {
         op.error_ = "scene " + op.scene_ + " could not be loaded";

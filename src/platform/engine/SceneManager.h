@@ -17,10 +17,11 @@ class Scene;
 // An asynchronous scene load: progress goes from 0 to 0.9 while the scene is read and built,
 // and to 1 when it has replaced the open scenes. The work is spread so that no frame carries
 // all of it: the first frame reads and parses the file (or takes the document the loader kept
-// of that very text), the second checks it and builds its objects, and the scene replaces the
-// open ones at the end of the third, or of the first frame after it on which activation is
-// allowed. A refused name or a missing file fails the load on its first frame, an error in the
-// file on its second.
+// of that very text), the second checks and builds about half of its objects, the third the
+// rest and its references, and the scene replaces the open ones at the end of the third, or of
+// the first frame after it on which activation is allowed. A refused name or a missing file
+// fails the load on its first frame, an error in the file's first half on its second (the rest
+// is then checked at once, so every error is logged), any other on its third.
 class AsyncOperation {
   public:
     float Progress() const { return progress_; }
@@ -77,6 +78,8 @@ class SceneManager {
     Runtime& runtime_;
     std::vector<std::string> pending_;
     std::vector<std::shared_ptr<AsyncOperation>> async_;
+    // The front asynchronous load's file, between its two halves.
+    std::unique_ptr<SceneLoader::Preparation> preparation_;
     std::string previous_;
     std::vector<std::function<void(Scene&)>> loaded_;
     std::vector<std::function<void(Scene&)>> closing_;

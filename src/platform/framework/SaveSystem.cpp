@@ -1,8 +1,6 @@
 #include "platform/framework/SaveSystem.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -160,15 +159,7 @@ std::string CheckStructure(const nlohmann::json& j) {
 
 SaveSystem::SaveSystem(engine::Runtime& runtime) : runtime_(runtime) {}
 
-SaveSystem::~SaveSystem() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ending_ = true;
-    }
-    changed_.notify_all();
-    if (writer_.joinable())
-        writer_.join();
-}
+SaveSystem::~SaveSystem() = default;
 
 fs::path SaveSystem::Folder() const {
     return runtime_.GetSettings().Folder("saves.folder", "saves");
@@ -225,29 +216,6 @@ bool SaveSystem::Commit(const Write& write) {
     return ok;
 }
 
-void SaveSystem::WriteQueued() {
-    // The frame comes first: on a processor shared with the frame's thread, a queued save must
-    // not take it from the frame. Under the idle policy the writer never preempts the frame and
-    // runs while the frame waits or another processor is free; where the policy is refused, it
-    // runs as any thread.
-    sched_param idle{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return ending_ || !queue_.empty(); });
-        if (queue_.empty())
-            return;
-        Write write = std::move(queue_.front());
-        queue_.pop_front();
-        writing_ = true;
-        lock.unlock();
-        Commit(write);
-        lock.lock();
-        writing_ = false;
-        changed_.notify_all();
-    }
-}
-
 bool SaveSystem::SaveGame(int slot) {
     WaitForWrites();
     Write write;
@@ -255,29 +223,15 @@ bool SaveSystem::SaveGame(int slot) {
 }
 
 void SaveSystem::QueueSave(int slot) {
-    Write write;
-    if (!MakeWrite(slot, write))
+    auto write = std::make_shared<Write>();
+    if (!MakeWrite(slot, *write))
         return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!writer_.joinable()) {
-        try {
-            writer_ = std::thread(&SaveSystem::WriteQueued, this);
-        } catch (const std::system_error& e) {
-            lock.unlock();
-            engine::Log::Warning("save: no thread to write on ({}); slot {} is written now",
-                                 e.what(), slot);
-            Commit(write);
-            return;
-        }
-    }
-    queue_.push_back(std::move(write));
-    lock.unlock();
-    changed_.notify_all();
+    if (!writer_.Queue([this, write] { Commit(*write); }))
+        engine::Log::Warning("save: no thread to write on; slot {} was written now", slot);
 }
 
 void SaveSystem::WaitForWrites() const {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
+    writer_.Wait();
 }
 
 int SaveSystem::SavesWritten() const {

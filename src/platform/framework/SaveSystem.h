@@ -1,11 +1,10 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "platform/engine/OrderedWriter.h"
 
 namespace mirewind::engine {
 class Runtime;
@@ -68,21 +67,16 @@ class SaveSystem {
     // The save of the globals as they are now; false (logged and counted) for no slot.
     bool MakeWrite(int slot, Write& write);
     bool Commit(const Write& write);
-    void WriteQueued();
 
     engine::Runtime& runtime_;
     mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    // Guarded by mutex_: what waits for the writer, whether it is writing, and the counts it
-    // adds to.
-    std::deque<Write> queue_;
-    bool writing_ = false;
-    bool ending_ = false;
+    // Guarded by mutex_: the counts the writer adds to.
     int written_ = 0;
     int failed_ = 0;
     int loads_ = 0;
-    // Started by the first queued save, so that a run that never queues one has no thread.
-    std::thread writer_;
+    // Its thread is started by the first queued save, so that a run that never queues one has
+    // none; declared last, so that its end, which waits for the queued writes, comes first.
+    engine::OrderedWriter writer_;
 };
 
 }  // namespace mirewind::framework

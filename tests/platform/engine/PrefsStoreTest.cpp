@@ -342,6 +342,64 @@ TEST_F(PrefsStoreTest, FailedSaveKeepsTheChangesForTheNextSave) {
     EXPECT_FALSE(reopened.HasKey("rank"));
 }
 
+// Queued commits run on the store's writer thread.
+class ThreadedPrefsStoreTest : public PrefsStoreTest {};
+
+TEST_F(ThreadedPrefsStoreTest, QueuedCommitsReachTheFileInOrderAndTheEndWaitsForThem) {
+    {
+        PrefsStore store(file_);
+        store.SetInt("coins", 1);
+        store.SetInt("rank", 3);
+        store.QueueSave();
+        store.SetInt("coins", 2);
+        store.DeleteKey("rank");
+        store.SetString("name", "Mara");
+        store.QueueSave();
+        store.WaitForSaves();
+        PrefsStore reader(file_, PrefsStore::Access::ReadOnly);
+        EXPECT_EQ(reader.GetInt("coins"), 2);
+        EXPECT_FALSE(reader.HasKey("rank"));
+        EXPECT_EQ(reader.GetString("name"), "Mara");
+        EXPECT_EQ(store.FailedSaves(), 0);
+
+        store.SetInt("coins", 5);
+        store.QueueSave();
+    }
+    PrefsStore reopened(file_);
+    EXPECT_EQ(reopened.GetInt("coins"), 5) << "the end waits for the queued commit";
+    EXPECT_EQ(reopened.GetString("name"), "Mara");
+}
+
+TEST_F(ThreadedPrefsStoreTest, AFailedQueuedCommitIsLoggedCountedAndWrittenByTheNextSave) {
+    PrefsStore store(file_);
+    store.SetInt("coins", 1);
+    store.SetInt("rank", 1);
+    ASSERT_TRUE(store.Save());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    log_.Clear();
+    store.SetInt("coins", 2);
+    store.DeleteKey("rank");
+    store.QueueSave();
+    EXPECT_EQ(store.FailedSaves(), 1);
+    EXPECT_TRUE(log_.Contains(LogLevel::Error, file_.string()));
+    EXPECT_FALSE(store.Save()) << "the failed commit's changes are not taken as written";
+    EXPECT_EQ(store.FailedSaves(), 2);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    {
+        PrefsStore reader(file_, PrefsStore::Access::ReadOnly);
+        EXPECT_EQ(reader.GetInt("coins"), 1);
+    }
+
+    EXPECT_TRUE(store.Save());
+    PrefsStore reopened(file_);
+    EXPECT_EQ(reopened.GetInt("coins"), 2);
+    EXPECT_FALSE(reopened.HasKey("rank"));
+}
+
 TEST_F(PrefsStoreTest, ReloadReadsWhatAnotherStoreSaved) {
     PrefsStore reader(file_);
     PrefsStore writer(file_);

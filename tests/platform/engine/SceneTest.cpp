@@ -190,6 +190,58 @@ TEST_F(SceneTest, ASceneOpenedAgainReusesItsDocumentUntilItsTextChanges) {
     EXPECT_NE(world.Find("Crate"), nullptr);
 }
 
+// A scene of several objects is built over two frames, its first half on the load's second
+// frame and the rest on its third, and still opens at the end of the third. A file whose error
+// lies in its second half fails on the third frame with the errors a load at once reports; one
+// whose first half holds an error fails on the second with the errors of the whole file.
+TEST_F(SceneTest, AsyncLoadBuildsInTwoHalvesAndOpensOnItsThirdFrame) {
+    content.Template("Chest", R"({"name": "Chest"})");
+    content.Template("Lamp", R"({"name": "Lamp"})");
+    const std::string rest =
+        R"({"name": "B"}, {"name": "C"}, {"name": "D"}, {"name": "E"}, {"name": "F"}, {"name": "G"})";
+    content.Scene("Hall", R"({"objects": [{"template": "Chest"}, {"name": "A"}, )" + rest +
+                              R"(, {"template": "Lamp"}]})");
+    content.Scene("LateError", R"({"objects": [{"name": "A"}, )" + rest +
+                                   R"(, {"name": "Z", "components": [{"type": "Nope"}]},
+                                   {"name": "R", "components": [{"type": "TestSceneProbe"}]}],
+                                   "wrong": 1})");
+    content.Scene("EarlyError", R"({"objects": [{"name": "A", "colour": "red"}, )" + rest +
+                                    R"(, {"name": "Z", "components": [{"type": "Nope"}]}]})");
+    Open("Porch");
+
+    auto op = rt.Scenes().LoadSceneAsync("Hall");
+    rt.Run(2);
+    EXPECT_GT(rt.Loader().TemplateObjects("Chest"), 0u) << "the first half is built";
+    EXPECT_EQ(rt.Loader().TemplateObjects("Lamp"), 0u) << "the second half waits a frame";
+    EXPECT_EQ(rt.Scenes().ActiveSceneName(), "Porch");
+    rt.Step();
+    ASSERT_TRUE(op->IsDone());
+    EXPECT_FALSE(op->Failed());
+    EXPECT_EQ(rt.Scenes().ActiveSceneName(), "Hall");
+    for (const char* name : {"Chest", "A", "G", "Lamp"})
+        EXPECT_NE(world.Find(name), nullptr) << name;
+
+    struct Case {
+        const char* scene;
+        int failsAfter;
+    };
+    for (const Case& c : {Case{"LateError", 3}, Case{"EarlyError", 2}}) {
+        SCOPED_TRACE(c.scene);
+        EXPECT_FALSE(rt.Scenes().LoadNow(c.scene));
+        const auto whole = rt.Loader().LastErrors();
+        EXPECT_EQ(whole.size(), 2u);
+        auto failing = rt.Scenes().LoadSceneAsync(c.scene);
+        rt.Run(c.failsAfter - 1);
+        EXPECT_FALSE(failing->IsDone());
+        rt.Step();
+        EXPECT_TRUE(failing->Failed());
+        EXPECT_EQ(rt.Loader().LastErrors(), whole);
+        EXPECT_FALSE(rt.Scenes().IsLoading());
+        EXPECT_EQ(rt.Scenes().ActiveSceneName(), "Hall");
+        EXPECT_NE(world.Find("Lamp"), nullptr);
+    }
+}
+
 TEST_F(SceneTest, SceneNamesThatLookLikePathsAreRefused) {
     Open("Porch");
     for (const char* name : {"../Porch", "scenes/Porch", "", ".."}) {
