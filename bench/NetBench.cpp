@@ -1,9 +1,11 @@
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <curl/curl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,8 +17,6 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/net/WebRequest.h"
 #include "platform/engine/net/WebRequestService.h"
-
-extern char** environ;
 
 namespace mirewind::bench {
 namespace {
@@ -70,20 +70,62 @@ bool DownloadThroughEngine(const std::string& url, engine::Runtime& runtime) {
     return request->Error().empty() && request->BytesReceived() == kServedBundleBytes;
 }
 
-// The command-line tool fetching the same file to /dev/null, timed from its start to its
-// exit.
-bool DownloadWithCurlTool(const std::string& url) {
-    const char* argv[] = {"curl", "-s", "-f", "-o", "/dev/null", url.c_str(), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, "curl", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        return false;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// libcurl alone in this process: one blocking `curl_easy_perform` of the same file with the
+// client's read size; no process start or exit is in its time. The floor keeps the body in
+// memory as the game's client does (reserved from the declared length, in huge pages where
+// the system has them); the reference drops it, as the command-line tool's `-o /dev/null`.
+struct LibcurlBodyNetBench {
+    bool keep = true;
+    size_t received = 0;
+    std::string data;
+};
+
+size_t TakeBodyNetBench(char* bytes, size_t size, size_t count, void* self) {
+    auto& body = *static_cast<LibcurlBodyNetBench*>(self);
+    if (body.keep) {
+        if (body.data.empty()) {
+            body.data.reserve(kServedBundleBytes);
+            constexpr std::uintptr_t kHuge = 2u * 1024u * 1024u;
+            const auto begin = reinterpret_cast<std::uintptr_t>(body.data.data());
+            const auto first = (begin + kHuge - 1) & ~(kHuge - 1);
+            const auto last = (begin + kServedBundleBytes) & ~(kHuge - 1);
+            if (last > first)
+                ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+        }
+        body.data.append(bytes, size * count);
+    }
+    body.received += size * count;
+    return size * count;
 }
 
-// One iteration: our client, then the tool, on the same file in the same run. The iteration
-// time is ours; the counters give both throughputs and ours over the tool's (target >= 0.9).
+bool DownloadWithLibcurl(const std::string& url, bool keep) {
+    CURL* easy = curl_easy_init();
+    if (!easy)
+        return false;
+    LibcurlBodyNetBench body;
+    body.keep = keep;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &TakeBodyNetBench);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    const CURLcode result = curl_easy_perform(easy);
+    curl_easy_cleanup(easy);
+    return result == CURLE_OK && body.received == kServedBundleBytes;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+// One iteration: our client, libcurl alone keeping the body (the floor) and libcurl alone
+// dropping it (a reference), on the same file, the order turned every iteration so that none
+// always meets a warm or a cold socket. The iteration time is ours; the counters give the
+// medians of each over the iterations, ours over the floor's (target >= 0.95) and the spread
+// of each (fastest and slowest transfer).
 void NetDownload(benchmark::State& state) {
     ServedFile file;
     if (!file.ok()) {
@@ -91,33 +133,44 @@ void NetDownload(benchmark::State& state) {
         return;
     }
     engine::Runtime runtime;
-    std::chrono::duration<double> ours{0};
-    std::chrono::duration<double> tool{0};
+    constexpr int kWays = 3;
+    const char* const names[kWays] = {"ours", "libcurl", "dropped"};
+    std::vector<double> seconds[kWays];
+    int firstWay = 0;
     for (auto _ : state) {
-        auto start = Clock::now();
-        bool fetched = DownloadThroughEngine(file.url(), runtime);
-        auto between = Clock::now();
-        bool fetchedByTool = DownloadWithCurlTool(file.url());
-        auto done = Clock::now();
-        if (!fetched || !fetchedByTool) {
-            state.SkipWithError(fetched ? "the curl tool failed" : "WebRequest failed");
-            break;
+        double spent[kWays] = {};
+        bool fetched = true;
+        for (int turn = 0; turn < kWays && fetched; ++turn) {
+            const int way = (firstWay + turn) % kWays;
+            auto start = Clock::now();
+            fetched = way == 0 ? DownloadThroughEngine(file.url(), runtime)
+                               : DownloadWithLibcurl(file.url(), way == 1);
+            spent[way] = std::chrono::duration<double>(Clock::now() - start).count();
+            if (!fetched)
+                state.SkipWithError(way == 0 ? "WebRequest failed" : "libcurl alone failed");
         }
-        std::chrono::duration<double> mine = between - start;
-        ours += mine;
-        tool += done - between;
-        state.SetIterationTime(mine.count());
+        if (!fetched)
+            break;
+        firstWay = (firstWay + 1) % kWays;
+        for (int way = 0; way < kWays; ++way)
+            seconds[way].push_back(spent[way]);
+        state.SetIterationTime(spent[0]);
     }
+    if (seconds[0].empty())
+        return;
     const double mib = static_cast<double>(kServedBundleBytes) / (1024.0 * 1024.0);
-    const double n = static_cast<double>(state.iterations());
-    const double oursS = ours.count() / n;
-    const double toolS = tool.count() / n;
-    state.counters["ours_ns"] = oursS * 1e9;
-    state.counters["curl_ns"] = toolS * 1e9;
-    state.counters["ours_MiBps"] = oursS > 0 ? mib / oursS : 0.0;
-    state.counters["curl_MiBps"] = toolS > 0 ? mib / toolS : 0.0;
-    // Throughput ratio: ours over the tool's.
-    state.counters["ratio"] = oursS > 0 ? toolS / oursS : 0.0;
+    double median[kWays];
+    for (int way = 0; way < kWays; ++way) {
+        const std::string name = names[way];
+        median[way] = Median(seconds[way]);
+        const auto [fast, slow] = std::minmax_element(seconds[way].begin(), seconds[way].end());
+        state.counters[name + "_ns"] = median[way] * 1e9;
+        state.counters[name + "_MiBps"] = mib / median[way];
+        state.counters[name + "_fastest_MiBps"] = mib / *fast;
+        state.counters[name + "_slowest_MiBps"] = mib / *slow;
+    }
+    // Throughput ratio: ours over the floor's.
+    state.counters["ratio"] = median[1] / median[0];
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(kServedBundleBytes));
 }

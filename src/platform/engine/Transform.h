@@ -4,8 +4,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 namespace mirewind::engine {
@@ -102,9 +102,14 @@ class Transform {
     // the caches of every transform, and whoever follows the stamps (the colliders' sync, the
     // triggers), stay good through a hook that sets the same pose each frame. Compared bit for
     // bit, so that 0 and -0 still count as a change.
+    // Lane by lane in registers: a byte compare of the whole value would read back, in one
+    // wide load, the narrow stores that just built it (a failed store forwarding each write).
     template <typename V>
     void Store(V& held, const V& value) {
-        if (std::memcmp(&held, &value, sizeof(V)) == 0)
+        bool same = true;
+        for (glm::length_t i = 0; i < V::length(); ++i)
+            same &= std::bit_cast<std::uint32_t>(held[i]) == std::bit_cast<std::uint32_t>(value[i]);
+        if (same)
             return;
         held = value;
         MarkChanged();
